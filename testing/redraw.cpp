@@ -1,0 +1,193 @@
+#include "testing/redraw.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "link/state.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "shell/panels.h"
+#include "shell/resources.h"
+#include "shell/state.h"
+#include "testing/boardview.h"
+#include "testing/detect.h"
+#include "testing/miniscopes.h"
+#include "testing/records.h"
+#include "testing/scope.h"
+#include "testing/state.h"
+#include "testing/traces.h"
+
+namespace {
+constexpr int kCentreMiniScope = 5;  // mini-scope k = 5 shows the current record
+constexpr int kLegendLine = 18;      // pixels between legend lines
+
+// Result icon of a row: by its result when it has a golden signature, the
+// "no golden signature" icon otherwise; -1 for no icon.
+struct IconSet {
+  int good, bad, untested, notest, nosig;
+};
+constexpr IconSet kScopeIcons{kImageGood72, kImageBad72, kImageUntested72, kImageNoTest72, kImageNoSig72};
+constexpr IconSet kMiniScopeIcons{kImageGood23, kImageBad23, kImageUntested23, kImageNoTest23, kImageNoSig23};
+
+int ResultIcon(int row, const IconSet& icons) {
+  if (records.FieldView(row, kFieldGolden) != "Yes") return icons.nosig;
+  const std::string_view result = records.FieldView(row, kFieldResult);
+  if (result == "Good") return icons.good;
+  if (result == "Bad") return icons.bad;
+  if (result == "Untested") return icons.untested;
+  if (result == "NoTest") return icons.notest;
+  return -1;
+}
+
+void StampIcon(int image, int icon) {
+  if (icon < 0 || !pf::StartDrawing(image)) return;
+  pf::DrawImage(icon, 0, 0);
+  pf::StopDrawing();
+}
+
+// Image controls repaint from the image they show, so each display control
+// is given its own copy, kept under the control's number: drawing into the
+// shared work images 948 and 949 afterwards leaves its picture as it was.
+void Show(int control, int image) {
+  const int picture = DisplayPicture(control);
+  pf::CopyImage(image, picture);
+  if (pf::IsGadget(control)) pf::SetGadgetImage(control, picture);
+}
+
+void MiniScopeSize(int k, int& width, int& height) {
+  static int* const widths[10] = {nullptr,          &miniscope1width, &miniscope2width, &miniscope3width,
+                                  &miniscope4width, &miniscope5width, &miniscope6width, &miniscope7width,
+                                  &miniscope8width, &miniscope9width};
+  static int* const heights[10] = {nullptr,           &miniscope1height, &miniscope2height, &miniscope3height,
+                                   &miniscope4height, &miniscope5height, &miniscope6height, &miniscope7height,
+                                   &miniscope8height, &miniscope9height};
+  width = *widths[k];
+  height = *heights[k];
+}
+
+void DrawLegend() {
+  const int x = scopemargin / 2 + 2;
+  const int y = pf::ImageHeight(kImageScopeBackground) - x;
+  if (!pf::StartDrawing(kImageScopeBackground)) return;
+  pf::DrawText(x, y - 3 * kLegendLine, "Live Signature", colourscopextracelivesig);
+  pf::DrawText(x, y - 2 * kLegendLine, "Golden Signature", colourscopextracegoldensig);
+  pf::DrawText(x, y - kLegendLine, "DUT Signature", colourscopextracedutsig);
+  pf::StopDrawing();
+}
+
+// Points 1..n of a stored block into the trace arrays (n from the block's
+// count, at most 128); the points after n keep their values.
+void LoadTraceBlock(int row, int base) { ReadSignatureBlock(row, base, tracex, tracey); }
+
+void DrawTraceArrays(int image, int colour, float vfs, float ifs) {
+  YRM_DrawTrace(scope1width, scope1height, scopemargin, image, colour, vfs, ifs);
+}
+
+// Work image 949: black for a flash after a capture or freeze, else the
+// background. Both have the background's size (the layout's when none yet).
+void StartTraceImage() {
+  const bool background = pf::IsImage(kImageScopeBackground);
+  const int w = background ? pf::ImageWidth(kImageScopeBackground) : std::max(10, scope1width);
+  const int h = background ? pf::ImageHeight(kImageScopeBackground) : std::max(10, scope1height);
+  if (flashcount > 0) {
+    --flashcount;
+    if (pf::ImageWidth(kImageFlash) != w || pf::ImageHeight(kImageFlash) != h)
+      pf::CreateImage(kImageFlash, w, h, colourblack);
+    pf::CopyImage(kImageFlash, kImageTraces);
+  } else if (!background || !pf::CopyImage(kImageScopeBackground, kImageTraces)) {
+    pf::CreateImage(kImageTraces, w, h, colourblack);
+  }
+}
+}  // namespace
+
+std::string SignatureStatusLine(int state, int count, float diff, const std::string& threshold) {
+  static const char* const words[3] = {"O/C", "Stable", "Unstable"};
+  const char* word = state >= 0 && state <= 2 ? words[state] : "";
+  char prev[64];
+  std::snprintf(prev, sizeof prev, "%.2f", static_cast<double>(diff));
+  return std::string(word) + ", Count: " + std::to_string(count) + ", Prev: " + prev +
+         "%, Threshold: " + threshold;
+}
+
+void YRM_FullRedraw() {
+  fullredraw = 0;
+  traceredraw = 1;
+  const int last = records.Rows();
+
+  YRM_PrepareScopeLabels();
+  if (currentrecord <= last && mode == "Advanced")
+    StampIcon(kImageScopeBackground, ResultIcon(currentrecord, kScopeIcons));
+  DrawLegend();
+
+  for (int k = 1; k <= kMiniScopes; ++k) {
+    const int index = currentrecord + k - kCentreMiniScope;
+    int width, height;
+    MiniScopeSize(k, width, height);
+    YRM_DrawMiniScope(width, height, index, last);
+    if (index >= 2 && index <= last) StampIcon(kImageMiniScope, ResultIcon(index, kMiniScopeIcons));
+    Show(kMainScope + k, kImageMiniScope);
+    if (k == kCentreMiniScope) pf::CopyImage(kImageMiniScope, kImageCentreMiniScope);
+  }
+
+  if (currentrecord >= 1 && currentrecord <= last) {
+    YRM_DrawPcbView(
+        pcbviewwidth, pcbviewheight, records.FieldInt(currentrecord, kFieldViewX),
+        records.FieldInt(currentrecord, kFieldViewY), records.FieldFloat(currentrecord, kFieldViewZoom),
+        RoundHalfAway(records.FieldFloat(currentrecord, kFieldPinX)),
+        RoundHalfAway(records.FieldFloat(currentrecord, kFieldPinY)), records.Field(1, kFieldPhoto));
+    Show(kBoardView, kImagePcbView);
+  }
+}
+
+void YRM_TraceRedraw() {
+  traceredraw = 0;
+  const int last = records.Rows();
+  const float vfs = voltage / 1000.0f;
+  const float ifs = vfs / static_cast<float>(sourceohms);
+  const bool advanced = mode == "Advanced";
+
+  if (advanced) {
+    const int row = std::clamp(currentrecord, 1, last);
+    tracex.fill(0.0f);
+    tracey.fill(0.0f);
+    LoadTraceBlock(row, kGoldenBase);
+  }
+
+  StartTraceImage();
+
+  if (mode == "Basic" || mode == "Basic-Auto") {
+    tracex = goldenv;
+    tracey = goldeni;
+    DrawTraceArrays(kImageTraces, colourscopextracegoldensig, vfs, ifs);
+    tracex = dutv;
+    tracey = duti;
+    DrawTraceArrays(kImageTraces, colourscopextracedutsig, vfs, ifs);
+  } else if (advanced) {
+    DrawTraceArrays(kImageTraces, colourscopextracegoldensig, vfs, ifs);
+    if (currentrecord > last) currentrecord = last;
+    const std::string_view result = records.FieldView(currentrecord, kFieldResult);
+    if (result == "Good" || result == "Bad") {
+      LoadTraceBlock(currentrecord, kDutBase);
+      DrawTraceArrays(kImageTraces, colourscopextracedutsig, vfs, ifs);
+    }
+  }
+
+  const bool connected = usbopen == 1;
+  if (connected) {
+    tracex = livev;
+    tracey = livei;
+    DrawTraceArrays(kImageTraces, colourscopextracelivesig, vfs, ifs);
+    signaturestate = YRM_DetectSignatureState();
+    YRM_DrawScopeLabel(
+        scope1width, scope1height, scopemargin, kImageTraces,
+        SignatureStatusLine(signaturestate, stablecount, goldenlivediff, goldenvslivethreshold));
+  }
+  Show(kMainScope, kImageTraces);
+
+  // The centre mini-scope: the stored picture, with the live signature on it.
+  if (!pf::CopyImage(kImageCentreMiniScope, kImageTraces)) return;
+  if (connected)
+    YRM_DrawTrace(miniscope5width, miniscope5height, scopemargin, kImageTraces, colourscopextracelivesig, vfs,
+                  ifs);
+  Show(kMainScope + kCentreMiniScope, kImageTraces);
+}
