@@ -9,7 +9,8 @@ namespace pf {
 
 // `value` with `decimals` digits after the point (0 to 20), as "%.*f" in
 // the C locale: rounded to nearest from the value's exact binary form, a tie
-// to even. Infinite and no-number values read "inf", "-inf", "nan".
+// to even. Infinite and no-number values read as printf writes them ("inf",
+// "-inf", "nan").
 std::string FixedText(double value, int decimals);
 // The same with trailing zeros and then a trailing point removed; a value
 // that rounds to zero reads "0".
