@@ -36,15 +36,17 @@ const bool registered = yrmtest::RegisterChild("program-in-the-operators-locale"
   pf::test::RestoreClocks();
   YRM_StartConnection();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (pf::GetGadgetText(kUsbStatusText).rfind("USB rail", 0) != 0 && std::chrono::steady_clock::now() < end)
+  while (pf::GetGadgetText(kUsbStatusText).rfind("USB rail", 0) != 0 &&
+         std::chrono::steady_clock::now() < end)
     MainLoopPass();
   records = RecordTable(20, kPlanFields);
   for (int row = 2; row <= 20; ++row) records.SetField(row, kFieldResult, row == 7 ? "Bad" : "Good");
   YRM_RefreshMainWindow();
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   yrmtest::Spit("seen.txt", std::string(ctype ? ctype : "") + "\n" + pf::GetWindowTitle(kMainWindow) + "\n" +
-                                pf::GetGadgetText(kUsbStatusText) + "\n" + pf::GetGadgetText(kGoodPercentText) +
-                                "\n" + pf::GetGadgetText(kBadPercentText) + "\n");
+                                pf::GetGadgetText(kUsbStatusText) + "\n" +
+                                pf::GetGadgetText(kGoodPercentText) + "\n" +
+                                pf::GetGadgetText(kBadPercentText) + "\n");
   std::_Exit(0);
 });
 
@@ -57,7 +59,8 @@ TEST_F(OperatorsLocale, TheProgramShowsAndReadsWhatItDoesInTheCLocale) {
   ASSERT_TRUE(yrmtest::MakeLocales(locales, error)) << error;
   // A settings file written by hand: keys in capitals, with an "I" in them.
   const std::string settings =
-      "ACTIVEINSTRUMENT=YRM-A\r\nCHECKWEBSITEFORUPDATE=0\r\nYRM_DISPLAYVIEW=2miniscopes+PCB+TestTree+BadTree\r\n";
+      "ACTIVEINSTRUMENT=YRM-A\r\nCHECKWEBSITEFORUPDATE=0\r\nYRM_DISPLAYVIEW=2miniscopes+PCB+TestTree+"
+      "BadTree\r\n";
   for (const std::string& locale : locales) {
     SCOPED_TRACE(locale);
     yrmtest::Spit("sim.txt", "component=resistor 2.2k\nrail=4.75\n");

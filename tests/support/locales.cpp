@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <locale.h>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -38,8 +38,8 @@ Made& made() {
   return m;
 }
 
-const char* const kCategories[] = {"LC_CTYPE",   "LC_NUMERIC",   "LC_TIME",        "LC_MONETARY",
-                                   "LC_MESSAGES", "LC_PAPER",    "LC_NAME",        "LC_ADDRESS",
+const char* const kCategories[] = {"LC_CTYPE",     "LC_NUMERIC",     "LC_TIME",          "LC_MONETARY",
+                                   "LC_MESSAGES",  "LC_PAPER",       "LC_NAME",          "LC_ADDRESS",
                                    "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
 
 // The definition of `source`'s locale with every category its own but the
@@ -53,8 +53,10 @@ std::string definition(const std::string& source) {
 // Starts localedef for `name` in `dir`, its output in name.log; its process.
 pid_t startLocaledef(const std::string& dir, const std::string& name) {
   const size_t dot = name.find('.');
-  const std::string source = name.substr(0, dot), charmap = dot == std::string::npos ? "UTF-8" : name.substr(dot + 1);
-  const std::string input = dir + "/" + source + ".def", log = dir + "/" + name + ".log", out = dir + "/" + name;
+  const std::string source = name.substr(0, dot),
+                    charmap = dot == std::string::npos ? "UTF-8" : name.substr(dot + 1);
+  const std::string input = dir + "/" + source + ".def", log = dir + "/" + name + ".log",
+                    out = dir + "/" + name;
   Spit(input, definition(source));
   std::vector<std::string> words = {"localedef", "-i", input, "-f", charmap, out};
   std::vector<char*> argv;
@@ -129,7 +131,8 @@ CLocale::CLocale(const std::string& name) {
     return;
   }
   if (!std::setlocale(LC_ALL, name.c_str())) {
-    ADD_FAILURE() << "the C library does not take the locale " << name << " made in " << std::getenv("LOCPATH");
+    ADD_FAILURE() << "the C library does not take the locale " << name << " made in "
+                  << std::getenv("LOCPATH");
     return;
   }
   active_ = true;
