@@ -368,7 +368,9 @@ bool EditRecordsWindowStep(int ms) {
 
 void CloseEditRecordsWindow() {
   pf::CloseWindow(kEditWindow);
-  YRM_BuildTestTree();
+  // The test tree shows the current pin, whatever became of its component's
+  // entry.
+  ShowCurrentRecordInTestTree();
   YRM_BuildBadTree();
 }
 
