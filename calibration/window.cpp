@@ -381,8 +381,18 @@ bool YRM_OpenCalibrationWindow() {
   calreadtext.clear();
   const CalCopy copy = YRM_LoadCalibrationFromEeprom(kCalFile, &calreadtext);
   if (copy != CalCopy::kTaken) calownbox = true;  // its message took the focus
-  for (int row = 0; row < kCalRows; ++row)
-    calcode[row] = static_cast<int>(CalValueIn(calreadtext, kCalKeys[row]));
+  // A DC-bias code the text does not give as a number ("--", a missing key,
+  // no text read or taken) starts from its factory code: code 0 would drive
+  // the DC line beyond -10 V the moment its row sets the output.
+  KeyText read;
+  LoadKeyText(calreadtext, read);
+  for (int row = 0; row < kCalRows; ++row) {
+    int64_t code = 0;
+    if (CalNumber(KeyValueIn(read, kCalKeys[row]), code))
+      calcode[row] = static_cast<int>(code);
+    else
+      calcode[row] = IsBiasRow(row) ? kFactoryCodes[row] : 0;
+  }
   if (dmmconnection != 0) pf::SetGadgetText(kDmmConnectButton, "Connected");
   return true;
 }

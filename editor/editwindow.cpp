@@ -12,6 +12,7 @@
 #include "platform/image.h"
 #include "platform/requester.h"
 #include "shell/messages.h"
+#include "shell/refresh.h"
 #include "shell/state.h"
 #include "testing/navigation.h"
 #include "testing/planfile.h"
@@ -368,7 +369,15 @@ bool EditRecordsWindowStep(int ms) {
 
 void CloseEditRecordsWindow() {
   pf::CloseWindow(kEditWindow);
-  YRM_BuildTestTree();
+  // The plan may have changed in any way: the main window shows it as a
+  // refresh does (trees, percentages, run-state controls), drawn afresh,
+  // and the test tree shows the current pin, whatever became of its
+  // component's entry.
+  if (pf::IsWindow(kMainWindow)) {
+    YRM_RefreshMainWindow();
+    fullredraw = 1;
+  }
+  ShowCurrentRecordInTestTree();
   YRM_BuildBadTree();
 }
 

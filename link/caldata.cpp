@@ -67,13 +67,15 @@ bool ReadEepromWords(std::vector<uint16_t>& words) {
 }
 
 // Puts no calibration in force: the codes, gains and offsets at their
-// start-up values (the two highest settings keep their codes).
-void ClearCalibrationInForce() {
+// start-up values (the two highest settings keep their codes). `readFailed`:
+// because the text could not be read, rather than refused as read.
+void ClearCalibrationInForce(bool readFailed) {
   for (int i = 0; i <= 10; ++i) amplitudecode[i] = zerocode[i] = 0;
   adc0gain = adc1gain = 0;
   adc0offset = adc1offset = 0;
   dcbiasscale = dcbiaszero = 0;
   dcbiascalibrated = dcbiastold = false;
+  calreadfailed = readFailed;
 }
 
 // Replaced whole: a file that cannot be written leaves the old one, and the
@@ -132,12 +134,12 @@ CalCopy YRM_LoadCalibrationFromEeprom(const std::string& file, std::string* text
   // Whatever is in force may have come from another instrument: none is, and
   // the message says so.
   if (!ReadEepromWords(words)) {
-    ClearCalibrationInForce();
+    ClearCalibrationInForce(true);
     YRM_ShowMessage(kMsgCalNotRead);
     return CalCopy::kReadFailed;
   }
   if (const std::string fault = CalibrationWordsFault(words); !fault.empty()) {
-    ClearCalibrationInForce();
+    ClearCalibrationInForce(false);
     YRM_ShowMessage(kMsgCalIncomplete, fault);
     return CalCopy::kIncomplete;
   }
@@ -236,6 +238,7 @@ void DeriveCalibrationFromText(const std::string& text) {
   dcbiascalibrated =
       CalNumber(KeyValueIn(keys, "DCBIAS@10V"), code) && CalNumber(KeyValueIn(keys, "DCBIAS@-10V"), code);
   dcbiastold = false;
+  calreadfailed = false;
 }
 
 // The values in force come from the text just read from the instrument, not

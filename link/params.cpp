@@ -89,11 +89,13 @@ void YRM_SendInstrumentParams() {
   YRM_WriteRegisters(16, 8);
 
   // Told once when a mode that drives the generator is refused, after the
-  // instrument has the generator off; Off (HiZ) arms it again.
+  // instrument has the generator off; Off (HiZ) arms it again. A calibration
+  // that could not be read is no reason to calibrate: the instrument may
+  // hold its codes, and a Store would overwrite them.
   if (dcmodeset == 0) {
     dcbiastold = false;
   } else if (dcUnplaced && !dcbiastold) {
     dcbiastold = true;
-    YRM_ShowMessage(kMsgDcBiasNotCalibrated);
+    YRM_ShowMessage(kMsgDcBiasNotCalibrated, calreadfailed ? kDcBiasConnectAgain : kDcBiasCalibrate);
   }
 }

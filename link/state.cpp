@@ -47,6 +47,7 @@ void SetLinkStartValues() {
   adc0offset = adc1offset = 0;
   dcbiasscale = dcbiaszero = 0;
   dcbiascalibrated = dcbiastold = false;
+  calreadfailed = false;
 
   buttonaevent = buttonbevent = 0;
   buttonashown = buttonbshown = 0;

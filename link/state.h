@@ -65,6 +65,9 @@ inline bool dcbiascalibrated;
 // The operator has been told that the DC generator stays off for want of its
 // DC-bias codes; armed again by every calibration load and by Off (HiZ).
 inline bool dcbiastold;
+// The last calibration load could not read the instrument's text, so none is
+// in force: what the instrument holds is unknown, not missing.
+inline bool calreadfailed;
 
 // ---- push buttons -------------------------------------------------------------
 inline int buttonaevent, buttonbevent;

@@ -42,8 +42,15 @@
   X(CalFileIncomplete,      "Error",   "0072", "%1 holds no complete calibration (%2) - it was not stored in the instrument") \
   X(CalStoreFailed,         "Error",   "0073", "Storing the calibration in the instrument failed at EEPROM word %1 - the calibration was not stored, the instrument keeps its own") \
   X(CalStoreTorn,           "Error",   "0074", "Storing the calibration in the instrument failed at EEPROM word %1 - the instrument now holds no valid calibration: store again") \
-  X(DcBiasNotCalibrated,    "Info",    "0075", "The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: calibrate the DCBIAS DAC at +10V and -10V in the calibration window (Utilities, Calibrate, Calibrate DAC/ADC) and store the values")
+  X(DcBiasNotCalibrated,    "Info",    "0075", "The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: %1")
 // clang-format on
+
+// The remedies #0075 names: calibrate the codes the instrument lacks, or,
+// when its calibration could not be read, read it again (as #0067 says).
+inline constexpr const char* kDcBiasCalibrate =
+    "calibrate the DCBIAS DAC at +10V and -10V in the calibration window (Utilities, Calibrate, Calibrate "
+    "DAC/ADC) and store the values";
+inline constexpr const char* kDcBiasConnectAgain = "connect again to read the instrument's own";
 
 enum MessageId {
 #define YRM_MESSAGE_ID(name, kind, code, text) kMsg##name,

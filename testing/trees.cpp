@@ -287,6 +287,13 @@ void YRM_BuildTestTree() {
   selectCurrentRecord();
 }
 
+void ShowCurrentRecordInTestTree() {
+  YRM_BuildTestTree();
+  if (pf::GetTreeEntries(kTestTree) != &testentries) return;
+  const int entry = testentries.EntryOfRow(currentrecord);
+  if (entry >= 1) pf::SetGadgetState(kTestTree, entry);
+}
+
 void YRM_BuildBadTree() {
   if (!pf::IsGadget(kBadTree)) return;
   treeColours(kBadTree);

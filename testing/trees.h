@@ -6,6 +6,10 @@
 // Brings the test tree in line with `records`, sets its icons and selects the
 // current record's entry. Entries whose text did not change are kept.
 void YRM_BuildTestTree();
+// Brings the test tree in line and shows the current record's pin entry:
+// selected, its component open, in view; also where the selection already
+// stood for it, under a component a rebuild left closed.
+void ShowCurrentRecordInTestTree();
 // Brings the bad tree in line with `records`.
 void YRM_BuildBadTree();
 // The plan's title entry: the plan file name without the working folder.

@@ -72,9 +72,10 @@ TEST_F(CalibrationWindow, TitleSizeAndModelTextsFollowTheModel) {
     }
     EXPECT_EQ(pf::IsGadget(762), c.bias);
     EXPECT_EQ(pf::IsGadget(746), c.bias);
-    // The working codes come from the instrument's EEPROM.
+    // The working codes come from the instrument's EEPROM (the DC-bias ones
+    // of a model without them from the factory codes).
     EXPECT_EQ(calcode[kRowDac0], 1110);
-    EXPECT_EQ(calcode[kRowBias10], c.bias ? 29198 : 0);
+    EXPECT_EQ(calcode[kRowBias10], 29198);
     pf::CloseWindow(kCalWindow);
     YRM_CloseUsbPort();
   }
@@ -162,32 +163,50 @@ TEST_F(CalibrationWindow, AdjustSendsRegister3OnceOrTwiceByRow) {
 
 // Also on an instrument whose DC-bias codes were never calibrated, where the
 // parameter send keeps the generator off: these rows are how it gets them.
+// A code the instrument gives is set as it stands; one it does not give
+// ("--", a missing key, no text read) starts from the factory code, which
+// drives the generator near its level, never from code 0 (about -12.6 V).
 TEST_F(CalibrationWindow, DcBiasRowsDriveTheDcGenerator) {
-  for (const char* sim : {"", "cal.DCBIAS@10V=--\ncal.DCBIAS@-10V=--"}) {
-    SCOPED_TRACE(sim);
+  const struct {
+    const char* sim;
+    int plus10, minus10;  // working codes the rows start from
+  } cases[] = {
+      {"", 29198, 3367},
+      {"cal.DCBIAS@10V=--\ncal.DCBIAS@-10V=--", 29198, 3367},
+      {"cal.DCBIAS@10V=-\ncal.DCBIAS@-10V=-", 29198, 3367},  // keys missing
+      {"cal.DCBIAS@10V=28000\ncal.DCBIAS@-10V=--", 28000, 3367},
+      {"cal.DCBIAS@-10V=0", 29198, 0},      // a stored 0 is a code
+      {"eeprom=nocal", 29198, 3367},        // text refused
+      {"fail=FT_ReadEE@500", 29198, 3367},  // text not read
+  };
+  // The simulated DC line: -10 V at 3367, +10 V at 29198.
+  auto volts = [](int code) { return -10.0 + (code - 3367) * 20.0 / (29198 - 3367); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sim);
     if (usbopen == 1) YRM_StopConnection();
     if (pf::IsWindow(kCalWindow)) pf::CloseWindow(kCalWindow);
     simctl::Reset();
     dcmodeset = 2;  // DC chosen in the ribbon
-    OpenFor("YRM-C", sim);
-    Press(503);
+    OpenFor("YRM-C", c.sim);
     Press(754);  // DC bias -10 V
     EXPECT_EQ(simctl::Register(1), 0x30);
-    EXPECT_EQ(paramblock[3], -27015);
-    EXPECT_EQ(simctl::Register(20), 3367);
-    EXPECT_EQ(simctl::Register(21), (29198 - 3367) / 2);
+    EXPECT_EQ(paramblock[3], calcode[kRowDacM10]);
+    EXPECT_EQ(simctl::Register(20), c.minus10);
+    EXPECT_EQ(simctl::Register(21), (c.plus10 - c.minus10) / 2);
     EXPECT_EQ(simctl::Register(22), 2);
-    EXPECT_NEAR(simctl::Output(1), -10.0, 0.001);
-    EXPECT_EQ(Field(763), "3367");
+    EXPECT_NEAR(simctl::Output(1), volts(c.minus10), 0.001);
+    EXPECT_EQ(Field(763), std::to_string(c.minus10));
     EXPECT_EQ(Field(504), "--");
     long long before = simctl::TransferCount();
     Press(752);  // "--Course Adj." of DC bias +10 V
     EXPECT_EQ(simctl::Transfers(before).size(), 1u);
-    EXPECT_EQ(simctl::Register(20), 28698);
-    EXPECT_EQ(Field(762), "28698");
+    EXPECT_EQ(simctl::Register(20), c.plus10 - 500);
+    EXPECT_EQ(Field(762), std::to_string(c.plus10 - 500));
     Press(746);  // DC bias +10 V
+    EXPECT_EQ(simctl::Register(20), c.plus10 - 500);
+    EXPECT_EQ(simctl::Register(21), (c.plus10 - 500 - c.minus10) / 2);
     EXPECT_EQ(simctl::Register(22), 2);
-    EXPECT_NEAR(simctl::Output(1), 10.0 - 500 * 20.0 / (29198 - 3367), 0.001);
+    EXPECT_NEAR(simctl::Output(1), volts(c.plus10 - 500), 0.001);
   }
 }
 
@@ -394,11 +413,16 @@ TEST_F(CalibrationWindow, StoreKeepsTheInstrumentsOwnDashes) {
   EXPECT_EQ(lines[20], "DCBIAS@10V=--");
   EXPECT_EQ(lines[21], "DCBIAS@-10V=--");
   EXPECT_EQ(simctl::EepromWord(128), 'C' | 'a' << 8);
-  // Calibrated now, the level is stored with its code.
+  // Calibrated now, the level is stored with its code; a DC-bias row whose
+  // output was set is calibrated at the code it set: the factory one here.
   Press(kCalM1Button);
+  Press(kSetBias10Button);
+  Press(kSetBiasM10Button);
   Press(kStoreButton);
   ASSERT_TRUE(pf::ReadLines("YRM_cal.txt", lines));
   EXPECT_EQ(lines[4], "DAC@-1V=0");
+  EXPECT_EQ(lines[20], "DCBIAS@10V=29198");
+  EXPECT_EQ(lines[21], "DCBIAS@-10V=3367");
 }
 
 // The link stopped while the window is open (the watchdog, a pulled cable):

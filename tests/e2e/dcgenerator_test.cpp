@@ -2,6 +2,8 @@
 // holds its DC-bias codes and on one whose codes were never calibrated.
 #include <gtest/gtest.h>
 
+#include "calibration/state.h"
+#include "calibration/window.h"
 #include "link/connection.h"
 #include "link/state.h"
 #include "platform/gui.h"
@@ -39,13 +41,45 @@ class DcGenerator : public yrmtest::SimulatedProgram {
 
 constexpr int kDc = 2, kSqrHard = 3, kLevel0V = 20;
 
+// With the codes the instrument holds, and with those the calibration window
+// stores for an instrument that held none: each DC-bias row's output set
+// once, as it starts, then Store.
 TEST_F(DcGenerator, CalibratedGeneratorDrivesTheChosenLevel) {
   Connect("");
   Choose(kDcLevelCombo, kLevel0V);
   Choose(kDcModeCombo, kDc);
-  ASSERT_TRUE(PumpUntil([] { return simctl::Register(22) == kDc; }));
-  EXPECT_NEAR(simctl::Output(1), 0.0, 0.005);
-  EXPECT_TRUE(Shown().empty());
+  const struct {
+    const char* sim;  // the instrument's DC-bias keys
+    bool calibrate;   // set and stored in the calibration window first
+  } cases[] = {
+      {"", false},
+      {"cal.DCBIAS@10V=--\ncal.DCBIAS@-10V=--\n", true},
+      {"cal.DCBIAS@10V=-\ncal.DCBIAS@-10V=-\n", true},  // keys missing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sim);
+    YRM_StopConnection();
+    yrmtest::Spit("sim.txt", std::string("model=YRM-C\ncomponent=resistor 1k\n") + c.sim);
+    YRM_StartConnection();
+    ASSERT_EQ(usbopen, 1);
+    if (c.calibrate) {
+      ASSERT_TRUE(YRM_OpenCalibrationWindow());
+      YRM_CalibrationAction(kSetBias10Button);
+      YRM_CalibrationAction(kSetBiasM10Button);
+      YRM_CalibrationAction(kStoreButton);
+      pf::test::PostWindowEvent(kCalWindow, pf::kEventCloseWindow);
+      for (int pass = 0; pass < 100 && YRM_CalibrationPass(); ++pass) {
+      }
+      ASSERT_EQ(usbopen, 0);
+      YRM_StartConnection();
+      ASSERT_EQ(usbopen, 1);
+    }
+    pf::test::ClearAsked();
+    ASSERT_TRUE(PumpUntil([] { return paramspending == 0 && simctl::Register(22) == kDc; }));
+    EXPECT_NEAR(simctl::Output(1), 0.0, 0.005);
+    EXPECT_EQ(simctl::Register(20), (29198 + 3367) / 2);
+    EXPECT_TRUE(Shown().empty());
+  }
 }
 
 TEST_F(DcGenerator, WithoutItsBiasCodesItStaysOffAndTheOperatorIsToldOnce) {

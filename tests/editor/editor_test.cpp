@@ -3,16 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "../shell/mainwindow_fixture.h"
 #include "editor/editwindow.h"
 #include "editor/recordedits.h"
 #include "editor/state.h"
 #include "editor/view.h"
+#include "link/state.h"
 #include "locales.h"
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/requester.h"
+#include "shell/layout.h"
+#include "shell/refresh.h"
+#include "shell/ribbon.h"
 #include "shell/startup.h"
 #include "shell/state.h"
+#include "testing/controls.h"
 #include "testing/records.h"
 #include "testing/state.h"
 #include "workfolder.h"
@@ -332,6 +338,61 @@ TEST_F(EditorTest, RightClickPlacesOnlyOnThePhoto) {
   EXPECT_EQ(placementstep, 1);
   EXPECT_EQ(editinstruction, "Click on Pin");
   CloseEditRecordsWindow();
+}
+
+// The editor opened from the main window's "Edit/Add Records" control.
+class EditorOverMainWindow : public yrmtest::MainWindow {};
+
+// When the editor closes, the main window shows the plan as the editor left
+// it, as a refresh does: the percentages count the pins there are now. The
+// close takes no record's settings and sends nothing.
+TEST_F(EditorOverMainWindow, PercentagesAfterTheEditorCountThePlanItLeft) {
+  Build();
+  YRM_LayoutMainWindow();
+  struct Case {
+    const char* change;
+    int row, button;
+    const char *good, *bad;
+  };
+  const Case cases[] = {
+      {"Manual Insert After", 3, kEditInsertAfterButton, "40.00%", "20.00%"},
+      {"Insert Before", 2, kEditInsertBeforeButton, "40.00%", "20.00%"},
+      {"a Good pin deleted", 2, kEditDeleteRecordButton, "33.33%", "33.33%"},
+      {"the component of the Bad pin deleted", 4, kEditDeleteComponentButton, "100.00%", "0.00%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    records = RecordTable(5, kPlanFields);
+    const char* pins[][2] = {{"U1", "Good"}, {"U1", "Good"}, {"U2", "Bad"}, {"U2", "Untested"}};
+    for (int row = 2; row <= 5; ++row) {
+      records.SetField(row, kFieldComponent, pins[row - 2][0]);
+      records.SetFieldInt(row, kFieldPin, row - 1);
+      records.SetField(row, kFieldResult, pins[row - 2][1]);
+    }
+    currentrecord = lastrecord = c.row;
+    pf::SetGadgetState(kCaptureModeCheck, 1);
+    YRM_GadgetEvent(kCaptureModeCheck);
+    ASSERT_EQ(pf::GetGadgetText(kGoodPercentText), "50.00%");
+    ASSERT_EQ(pf::GetGadgetText(kBadPercentText), "25.00%");
+    int waits = 0;
+    pf::test::SetWaitHook([&] {
+      if (waits++ == 0)
+        pf::test::PostGadgetEvent(kEditWindow, c.button);
+      else
+        pf::test::PostWindowEvent(kEditWindow, pf::kEventCloseWindow);
+    });
+    const float volts = voltageset;
+    const int scan = scansigset;
+    paramspending = 0;
+    YRM_GadgetEvent(kEditRecordsButton);
+    pf::test::SetWaitHook(nullptr);
+    ASSERT_FALSE(pf::IsWindow(kEditWindow));
+    EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), c.good);
+    EXPECT_EQ(pf::GetGadgetText(kBadPercentText), c.bad);
+    EXPECT_EQ(paramspending, 0);
+    EXPECT_EQ(voltageset, volts);
+    EXPECT_EQ(scansigset, scan);
+  }
 }
 
 }  // namespace

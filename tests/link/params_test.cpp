@@ -106,29 +106,36 @@ TEST_F(ParamBlock, DcGeneratorAndScanner) {
 // The DC generator is driven only with both DC-bias codes of the connected
 // instrument in force: a key "--" or missing, or no calibration at all, keeps
 // it off in every mode, and the operator is told once per choice of a mode
-// that drives it. The rest of the calibration is sent as it stands.
+// that drives it: to calibrate the codes, or, when the calibration could not
+// be read, to connect again (the instrument may hold them). The rest of the
+// calibration is sent as it stands.
 TEST_F(ParamBlock, DcGeneratorWithoutItsBiasCodesStaysOff) {
-  const std::string told =
+  const std::string calibrate =
       "Info #0075 The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: calibrate "
       "the DCBIAS DAC at +10V and -10V in the calibration window (Utilities, Calibrate, Calibrate DAC/ADC) "
       "and store the values";
+  const std::string connect =
+      "Info #0075 The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: connect "
+      "again to read the instrument's own";
   const struct {
     const char* model;
     const char* sim;
-    bool drives;  // the chosen mode reaches register 22
-    int code200;  // register 4 at 200 mV
+    bool drives;             // the chosen mode reaches register 22
+    int code200;             // register 4 at 200 mV
+    bool readAgain = false;  // told to connect again, not to calibrate
   } instruments[] = {
       {"YRM-C", "", true, 11425},
       {"YRM-C", "cal.DCBIAS@10V=--\ncal.DCBIAS@-10V=--", false, 11425},
       {"YRM-D2", "cal.DCBIAS@10V=--\ncal.DCBIAS@-10V=--", false, 11425},
       {"YRM-D", "cal.DCBIAS@-10V=--", false, 11425},
-      {"YRM-C", "cal.DCBIAS@10V=-", false, 11425},  // key missing
-      {"YRM-C", "eeprom=nocal", false, 0},          // text refused: no calibration in use
-      {"YRM-C", "fail=FT_ReadEE@500", false, 0},    // not read
-      {"YRM-A", "", true, 11425},                   // no DC generator: the mode as chosen
+      {"YRM-C", "cal.DCBIAS@10V=-", false, 11425},      // key missing
+      {"YRM-C", "eeprom=nocal", false, 0},              // text refused: no calibration in use
+      {"YRM-C", "fail=FT_ReadEE@500", false, 0, true},  // not read
+      {"YRM-A", "", true, 11425},                       // no DC generator: the mode as chosen
   };
   for (const auto& i : instruments) {
     SCOPED_TRACE(std::string(i.model) + " " + i.sim);
+    const std::string& told = i.readAgain ? connect : calibrate;
     Instrument(i.model, i.sim);
     dcmodeset = 0;
     dclevelset = 0;
@@ -166,6 +173,14 @@ TEST_F(ParamBlock, DcGeneratorWithoutItsBiasCodesStaysOff) {
     YRM_SendInstrumentParams();
     EXPECT_EQ(simctl::Register(22), i.drives ? 2 : 0);
     EXPECT_EQ(toldCount(), i.drives ? 0 : 3);
+    // Read at last, a text without the codes: now the remedy is to calibrate.
+    if (i.readAgain) {
+      Configure("fail=\ncal.DCBIAS@10V=--");
+      YRM_LoadCalibration();
+      YRM_SendInstrumentParams();
+      EXPECT_EQ(simctl::Register(22), 0);
+      EXPECT_EQ(Shown().back(), calibrate);
+    }
   }
 }
 

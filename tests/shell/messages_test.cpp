@@ -63,9 +63,7 @@ const Expected kExpected[] = {
      "Error #0074 Storing the calibration in the instrument failed at EEPROM word %1 - the instrument now "
      "holds no valid calibration: store again"},
     {kMsgDcBiasNotCalibrated,
-     "Info #0075 The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: calibrate "
-     "the DCBIAS DAC at +10V and -10V in the calibration window (Utilities, Calibrate, Calibrate DAC/ADC) "
-     "and store the values"},
+     "Info #0075 The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: %1"},
 };
 }  // namespace
 
@@ -84,6 +82,14 @@ TEST(OperatorMessages, EveryTextToTheLetter) {
       MessageText(kMsgCalFileIncomplete, {"YRM_cal.txt", "no calibration text"}),
       "Error #0072 YRM_cal.txt holds no complete calibration (no calibration text) - it was not stored in "
       "the instrument");
+  // Both remedies of the DC generator's message.
+  EXPECT_EQ(MessageText(kMsgDcBiasNotCalibrated, kDcBiasCalibrate),
+            "Info #0075 The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: "
+            "calibrate the DCBIAS DAC at +10V and -10V in the calibration window (Utilities, Calibrate, "
+            "Calibrate DAC/ADC) and store the values");
+  EXPECT_EQ(MessageText(kMsgDcBiasNotCalibrated, kDcBiasConnectAgain),
+            "Info #0075 The DC generator needs its DC-bias calibration and stays Off (HiZ) until then: "
+            "connect again to read the instrument's own");
   // A detail is never read as a place itself.
   EXPECT_EQ(MessageText(kMsgCalFileIncomplete, {"a%2b", "why"}),
             "Error #0072 a%2b holds no complete calibration (why) - it was not stored in the instrument");

@@ -337,12 +337,18 @@ std::vector<std::string> OpenComponents() {
   return open;
 }
 
-// One change in the editor, made with its button as the operator makes it.
-void EditorChange(int button, const char* componentName = nullptr) {
+// One change in the editor, made with its button as the operator makes it;
+// `painted`: the main window is painted behind the editor before it closes.
+void EditorChange(int button, const char* componentName = nullptr, bool painted = false) {
   ASSERT_TRUE(OpenEditRecordsWindow());
+  while (pf::WindowEvent() != 0) {  // the windows' own events come first
+  }
   if (componentName) pf::SetGadgetText(kEditWriteComponent, componentName);
   pf::test::PostGadgetEvent(kEditWindow, button);
   EXPECT_TRUE(EditRecordsWindowStep(50));
+  if (painted) {
+    EXPECT_TRUE(pf::test::GrabWindow(kMainWindow, "main.png"));
+  }
   CloseEditRecordsWindow();
 }
 }  // namespace
@@ -363,7 +369,7 @@ TEST_F(TreesTest, ComponentsTheWalkOpenedStayOpenThroughEditorChanges) {
       {"Insert Before", kEditInsertBeforeButton, nullptr, {"U1", "U2", "U3", "U4", "", "U120"}},
       {"Delete Single Pin Record", kEditDeleteRecordButton, nullptr, {"U1", "U2", "U3", "U4", "U120"}},
       {"Delete Whole Component", kEditDeleteComponentButton, nullptr, {"U1", "U2", "U3", "U5", "U120"}},
-      {"component renamed", kEditUpdateNameButton, "IC4", {"U1", "U2", "U3", "U120"}},
+      {"component renamed", kEditUpdateNameButton, "IC4", {"U1", "U2", "U3", "IC4", "U120"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
@@ -387,6 +393,72 @@ TEST_F(TreesTest, ComponentsTheWalkOpenedStayOpenThroughEditorChanges) {
     ASSERT_EQ(OpenComponents(), (std::vector<std::string>{"U1", "U2", "U3", "U4", "U120"}));
     EditorChange(c.button, c.rename);
     EXPECT_EQ(OpenComponents(), c.open);
+  }
+}
+
+namespace {
+// The selected entry of the test tree and the component entry it stands under.
+struct ShownPin {
+  std::string component;
+  bool open;
+  std::string pin;
+  int row;
+  bool operator==(const ShownPin&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const ShownPin& s) {
+  return os << "{" << s.component << (s.open ? " open" : " closed") << ", " << s.pin << ", row " << s.row
+            << "}";
+}
+ShownPin SelectedPin() {
+  const int e = pf::GetGadgetState(kTestTree);
+  if (e < 1 || pf::GetGadgetItemSublevel(kTestTree, e) != 1) return {"(no pin selected)", false, "", e};
+  int c = e;
+  while (pf::GetGadgetItemSublevel(kTestTree, c) != 0) --c;
+  return {pf::GetGadgetItemText(kTestTree, c), pf::GetGadgetItemState(kTestTree, c) == 1,
+          pf::GetGadgetItemText(kTestTree, e), pf::GetGadgetItemData(kTestTree, e)};
+}
+}  // namespace
+
+// Whatever the editor changed, when it closes the test tree shows the current
+// record: its pin entry selected, in its component, open. Also when the trees
+// were brought in line while the editor was open (a repaint of the main
+// window behind it), and when the operator had closed the component before.
+TEST_F(TreesTest, EditorClosesOnTheCurrentPinInItsOpenComponent) {
+  struct Case {
+    const char* change;
+    int button;
+    const char* rename;
+    bool closedBefore;
+    ShownPin shown;
+  };
+  const Case cases[] = {
+      {"component renamed", kEditUpdateNameButton, "BB", false, {"BB", true, "1", 5}},
+      {"Manual Insert After", kEditInsertAfterButton, nullptr, false, {"", true, "", 6}},
+      {"Insert Before", kEditInsertBeforeButton, nullptr, false, {"", true, "", 5}},
+      {"Delete Single Pin Record", kEditDeleteRecordButton, nullptr, false, {"B", true, "2", 5}},
+      {"Delete Whole Component", kEditDeleteComponentButton, nullptr, false, {"C", true, "1", 5}},
+      {"descriptions updated", kEditUpdateDescriptionButton, nullptr, true, {"B", true, "1", 5}},
+      {"next record", kEditNextRecordButton, nullptr, true, {"B", true, "2", 6}},
+  };
+  std::vector<Pin> threeByThree;
+  for (const char* component : {"A", "B", "C"})
+    for (const char* pin : {"1", "2", "3"}) threeByThree.push_back({component, pin});
+  for (const Case& c : cases) {
+    for (bool painted : {false, true}) {
+      SCOPED_TRACE(std::string(c.change) + (painted ? ", painted while open" : ""));
+      pf::ClearGadgetItems(kTestTree);
+      Plan(threeByThree);
+      currentrecord = 1;
+      YRM_BuildTestTree();
+      for (int k = 0; k < 4; ++k) {  // Alt+X four times
+        YRM_NextRecord();
+        YRM_BuildTestTree();
+      }
+      ASSERT_EQ(SelectedPin(), (ShownPin{"B", true, "1", 5}));
+      if (c.closedBefore) pf::SetGadgetItemState(kTestTree, 5, 0);
+      EditorChange(c.button, c.rename, painted);
+      EXPECT_EQ(SelectedPin(), c.shown);
+    }
   }
 }
 
