@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "calibration/dmm.h"
@@ -10,6 +9,7 @@
 #include "calibration/window.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/numbers.h"
 #include "platform/sound.h"
 
 namespace {
@@ -93,11 +93,7 @@ const Step kSteps[kLastCalStep + 1] = {
 };
 
 // The countdown field's text for `left` ms: seconds with two decimals.
-std::string CountdownText(int64_t left) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(left) / 1000.0);
-  return text;
-}
+std::string CountdownText(int64_t left) { return pf::FixedText(static_cast<double>(left) / 1000.0, 2); }
 
 void Status(int step, const std::string& text) {
   pf::SetGadgetText(kStatusField, std::to_string(step) + text);

@@ -1,11 +1,10 @@
 #include "calibration/dmm.h"
 
-#include <cstdio>
-
 #include "calibration/state.h"
 #include "calibration/window.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/numbers.h"
 #include "platform/tcp.h"
 #include "shell/settingkeys.h"
 #include "shell/settings.h"
@@ -110,16 +109,7 @@ bool YRM_DmmRead(const std::string& range) {
   return true;
 }
 
-std::string DmmValueText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10f", value);
-  std::string s = text;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return s == "-0" ? "0" : s;
-}
+std::string DmmValueText(double value) { return pf::ShortFixedText(value, 10); }
 
 bool YRM_DmmReadingAction(int k) {
   const bool read = YRM_DmmRead(DmmRangeText(k));

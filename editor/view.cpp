@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "editor/editwindow.h"
@@ -10,6 +9,7 @@
 #include "editor/state.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/numbers.h"
 #include "shell/state.h"
 #include "testing/boardview.h"
 #include "testing/records.h"
@@ -17,11 +17,7 @@
 
 namespace {
 
-std::string oneDecimal(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", std::isfinite(value) ? value : 0.0f);
-  return text;
-}
+std::string oneDecimal(float value) { return pf::FixedText(std::isfinite(value) ? value : 0.0f, 1); }
 
 // Nearest whole zoom, halves to the even neighbour.
 int wholeZoom(float zoom) {

@@ -1,10 +1,10 @@
 #include "link/convert.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "link/state.h"
 #include "platform/gui.h"
+#include "platform/numbers.h"
 #include "shell/resources.h"
 #include "shell/ribbon.h"
 #include "testing/state.h"
@@ -64,9 +64,6 @@ float TakenUsbRailVolts() {
 void ShowUsbRail() {
   usbrail = TakenUsbRailVolts();
   if (usbrail > usbrailshown + 0.01f || usbrail < usbrailshown - 0.01f) usbrailshown = usbrail;
-  if (pf::IsGadget(kUsbStatusText)) {
-    char text[48];
-    std::snprintf(text, sizeof text, "USB rail: %.2fV", static_cast<double>(usbrailshown));
-    pf::SetGadgetText(kUsbStatusText, text);
-  }
+  if (pf::IsGadget(kUsbStatusText))
+    pf::SetGadgetText(kUsbStatusText, "USB rail: " + pf::FixedText(usbrailshown, 2) + "V");
 }

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QUrl>
 #include <atomic>
+#include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -352,6 +353,10 @@ void InitGui() {
     starting = std::this_thread::get_id();
     passOn = qInstallMessageHandler(startMessage);
     new QApplication(argc, argv);
+    // The application object took the environment's locale for the C
+    // library; its number texts stay those of the C locale (the toolkit's
+    // own advice), the rest stays the operator's for the toolkit.
+    std::setlocale(LC_NUMERIC, "C");
     qInstallMessageHandler(passOn);
   }
   if (!waker.load()) {

@@ -1,11 +1,11 @@
 #include "shell/refresh.h"
 
 #include <cmath>
-#include <cstdio>
 #include <span>
 #include <string>
 
 #include "platform/gui.h"
+#include "platform/numbers.h"
 #include "shell/layout.h"
 #include "shell/menu.h"
 #include "shell/model.h"
@@ -120,9 +120,7 @@ void showRunState() {
 std::string percentText(int count, int pins) {
   // A plan of only the header has no pins to count.
   const float share = pins > 0 ? float(count) / float(pins) * 100.0f : 0.0f;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f%%", share);
-  return text;
+  return pf::FixedText(share, 2) + "%";
 }
 
 void showPercentages() {

@@ -1,7 +1,6 @@
 #include "shell/settings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -14,8 +13,12 @@
 namespace {
 constexpr const char* kScratchFile = "tmp.txt";
 
+// Keys are matched by the letter case of ASCII, whatever the locale: in some
+// (Turkish) "I" and "i" are not each other's capitals.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = lowerAscii(c);
   return s;
 }
 }  // namespace
@@ -33,7 +36,7 @@ int32_t SettingTextToInt(const std::string& text) {
   uint32_t value = 0;  // wraps: the low 32 bits are kept
   for (; i < n; ++i) {
     int d;
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    const char c = lowerAscii(text[i]);
     if (c >= '0' && c <= '9')
       d = c - '0';
     else if (c >= 'a' && c <= 'f')
@@ -97,10 +100,8 @@ void scanKeys(const std::string& file, const std::vector<std::string>& keys, Key
   bool first = true;
   // Keys are ASCII: a byte of the line is compared in lower case as it is met.
   const auto sameIgnoringCase = [](const char* line, const std::string& search) {
-    for (size_t i = 0; i < search.size(); ++i) {
-      const char c = line[i];
-      if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != search[i]) return false;
-    }
+    for (size_t i = 0; i < search.size(); ++i)
+      if (lowerAscii(line[i]) != search[i]) return false;
     return true;
   };
   while (reader.Next(text)) {

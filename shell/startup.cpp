@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/numbers.h"
 #include "platform/sound.h"
 #include "shell/faultreport.h"
 #include "shell/layout.h"
@@ -36,9 +37,7 @@ constexpr int kLongestMainWaitMs = 500;
 const char* const kDemoPlan = "testplans\\demo_A.qvt";
 
 std::string mainWindowTitle() {
-  char version[32];
-  std::snprintf(version, sizeof version, "%.3f", softwareversion);
-  return "Quenlar - " + activeinstrument + " Analog Signature Analyser V" + version;
+  return "Quenlar - " + activeinstrument + " Analog Signature Analyser V" + pf::FixedText(softwareversion, 3);
 }
 
 // The model check of start-up: an unknown model runs as "YRM-A".

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/http.h"
+#include "platform/numbers.h"
 #include "platform/requester.h"
 #include "shell/messages.h"
 #include "shell/models.h"
@@ -22,11 +23,7 @@ std::string server = YRM_UPDATE_SERVER;
 
 const char* const kDownloadPage = "/pages/software";
 
-std::string threeDecimals(float v) {
-  char s[48];
-  std::snprintf(s, sizeof s, "%.3f", v);
-  return s;
-}
+std::string threeDecimals(float v) { return pf::FixedText(v, 3); }
 }  // namespace
 
 const std::string& UpdateServer() { return server; }

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sim/instrument.h"
+#include "sim/text.h"
 
 // The generator output now, through the library's own entry point (it takes
 // the instrument's lock).
@@ -48,20 +49,23 @@ struct Bench {
 std::mutex benchLock;  // never held while the instrument's lock is taken
 Bench bench;
 
+// One reading as the meter sends it, "+1.23456789E+01": sign, mantissa of
+// eight decimals, exponent of at least two digits.
+std::string ReadingText(double value) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+  std::string s = UpperAscii(std::string(text, r.ptr));
+  if (s[0] != '-') s.insert(0, 1, '+');
+  return s;
+}
+
 bool Number(const std::string& text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end && *end == 0;
+  return !text.empty() && ReadNumber(text, out) == text.size();
 }
 
 // A dotted address 127.x.y.z.
 bool LoopbackAddress(const std::string& text, in_addr& out) {
   return inet_pton(AF_INET, text.c_str(), &out) == 1 && (ntohl(out.s_addr) >> 24) == 127;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The meter: one thread, started at the first address given, that listens
@@ -144,7 +148,7 @@ class Meter {
         c.pending.append(buf, static_cast<size_t>(n));
         size_t eol;
         while (c.fd >= 0 && (eol = c.pending.find('\n')) != std::string::npos) {
-          std::string line = Upper(c.pending.substr(0, eol));
+          std::string line = UpperAscii(c.pending.substr(0, eol));
           c.pending.erase(0, eol + 1);
           while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
           Command(c, line, rng);
@@ -205,9 +209,7 @@ class Meter {
     std::normal_distribution<double> noise(0, noiseMv / 1000);
     double value = c.current ? 0 : SIM_Output(0);
     value += noiseMv > 0 ? noise(rng) : 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%+.8E\n", value);
-    std::string reply = fault == "exponent" ? "+9.90000000E+37\n" : text;
+    std::string reply = fault == "exponent" ? "+9.90000000E+37\n" : ReadingText(value) + "\n";
     if (fault == "split") {
       Send(c.fd, reply.substr(0, 7));
       std::this_thread::sleep_for(std::chrono::milliseconds(kSplitPauseMs));
@@ -272,6 +274,7 @@ bool BenchKey(const std::string& key, const std::string& value, std::string& err
   }
   if (key == "meterfault") {
     std::istringstream in(value);
+    in.imbue(std::locale::classic());
     std::string kind;
     int count = 1;
     in >> kind >> count;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <locale>
 #include <sstream>
+
+#include "sim/text.h"
 
 namespace sim {
 
@@ -25,11 +28,6 @@ double Diode(double v, double is, double n, double* slope) {
   return is * (e - 1);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
@@ -37,11 +35,10 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 bool ParseValue(const std::string& text, double& value) {
-  const char* s = text.c_str();
-  char* end = nullptr;
-  double v = std::strtod(s, &end);
-  if (end == s || !std::isfinite(v)) return false;
-  switch (*end) {
+  double v = 0;
+  const size_t n = ReadNumber(text, v);
+  if (n == 0 || !std::isfinite(v)) return false;
+  switch (text.c_str()[n]) {
     case 'p':
       v *= 1e-12;
       break;
@@ -75,9 +72,10 @@ bool ParseComponent(const std::string& text, Component& out, std::string& error)
   std::string part;
   while (std::getline(parts, part, '|')) {
     std::istringstream words(Trim(part));
+    words.imbue(std::locale::classic());
     std::string kind, valueText;
     words >> kind >> valueText;
-    kind = Lower(kind);
+    kind = LowerAscii(kind);
     double value = 0;
     bool hasValue = !valueText.empty() && ParseValue(valueText, value);
     if (kind == "open" || kind.empty()) {

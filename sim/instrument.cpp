@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "sim/bench.h"
+#include "sim/text.h"
 
 namespace sim {
 
@@ -65,13 +66,8 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 int ButtonMask(const std::string& t) {
-  std::string s = Lower(Trim(t));
+  std::string s = LowerAscii(Trim(t));
   if (s.empty() || s == "none" || s == "0") return 0;
   int m = 0;
   if (s.find('a') != std::string::npos) m |= 1;
@@ -132,9 +128,8 @@ bool ParseScript(const std::string& text, std::vector<std::pair<int64_t, std::st
   out.clear();
   for (const std::string& step : Items(text, ';')) {
     size_t sp = step.find_first_of(" \t");
-    char* end = nullptr;
-    long long ms = std::strtoll(step.c_str(), &end, 10);
-    if (end == step.c_str() || ms < 0) return false;
+    long long ms = 0;
+    if (ReadInteger(step, ms) == 0 || ms < 0) return false;
     out.emplace_back(ms, sp == std::string::npos ? "" : Trim(step.substr(sp)));
   }
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -272,9 +267,8 @@ constexpr SimKey kSimKeys[] = {
      }},
     {"channel", kPrefixKey,
      [](Reading& r) {
-       char* end = nullptr;
-       long ch = std::strtol(r.suffix.c_str(), &end, 10);
-       if (r.suffix.empty() || *end != 0 || ch < 0)
+       long long ch = 0;
+       if (r.suffix.empty() || ReadInteger(r.suffix, ch) != r.suffix.size() || ch < 0)
          r.Fail("bad channel: " + r.line);
        else if (r.TakeComponent(r.value))
          r.next.channels[static_cast<int>(ch)] = r.value;
@@ -354,7 +348,7 @@ constexpr SimKey kSimKeys[] = {
      [](Reading& r) { r.Set(r.next.staleBytes, [](double v) { return int(std::clamp(v, 0.0, 16384.0)); }); }},
     {"eeprom", kValueKey,
      [](Reading& r) {
-       std::string e = Lower(r.value);
+       std::string e = LowerAscii(r.value);
        if (e != "factory" && e != "blank" && e != "nocal")
          r.Fail("eeprom is factory, blank or nocal");
        else
@@ -445,7 +439,7 @@ std::string Instrument::Configure(const std::string& text, bool fromFile) {
     const bool alone = eq == std::string::npos;
     // The key in its own letter case after a prefix ("cal.DAC@1V").
     const std::string written = alone ? line : Trim(line.substr(0, eq));
-    r.key = Lower(written);
+    r.key = LowerAscii(written);
     r.value = alone ? "1" : Trim(line.substr(eq + 1));
     const SimKey* k = FindKey(r.key);
     if (!k) {

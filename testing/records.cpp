@@ -11,23 +11,14 @@
 #include <cstring>
 #include <new>
 
+#include "platform/numbers.h"
 #include "testing/bytewords.h"
 
 // ---- text forms ---------------------------------------------------------------
 
 std::string IntegerText(long long value) { return std::to_string(value); }
 
-std::string DecimalText(float value) {
-  if (!std::isfinite(value)) return "0";
-  char buf[80];
-  auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 10);
-  char* end = res.ptr;
-  while (end[-1] == '0') --end;
-  if (end[-1] == '.') --end;
-  std::string text(buf, end);
-  if (text == "-0") return "0";
-  return text;
-}
+std::string DecimalText(float value) { return std::isfinite(value) ? pf::ShortFixedText(value, 10) : "0"; }
 
 namespace {
 

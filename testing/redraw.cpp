@@ -1,11 +1,11 @@
 #include "testing/redraw.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "link/state.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/numbers.h"
 #include "shell/panels.h"
 #include "shell/resources.h"
 #include "shell/state.h"
@@ -83,9 +83,7 @@ void ShowPicture(int control) {
 std::string SignatureStatusLine(int state, int count, float diff, const std::string& threshold) {
   static const char* const words[kSignatureUnstable + 1] = {"O/C", "Stable", "Unstable"};  // at [state]
   const char* word = state >= kSignatureOpen && state <= kSignatureUnstable ? words[state] : "";
-  char prev[64];
-  std::snprintf(prev, sizeof prev, "%.2f", static_cast<double>(diff));
-  return std::string(word) + ", Count: " + std::to_string(count) + ", Prev: " + prev +
+  return std::string(word) + ", Count: " + std::to_string(count) + ", Prev: " + pf::FixedText(diff, 2) +
          "%, Threshold: " + threshold;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/image.h"
+#include "platform/numbers.h"
 #include "shell/state.h"
 #include "testing/records.h"
 #include "testing/state.h"
@@ -50,12 +50,7 @@ std::string Scaled(float value, const char* small, const char* large) {
   return Whole(value / 1000.0f) + large;
 }
 
-std::string FixedNoDecimals(float value) {
-  if (!std::isfinite(value)) value = 0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
-  return text;
-}
+std::string FixedNoDecimals(float value) { return pf::FixedText(std::isfinite(value) ? value : 0.0f, 0); }
 
 std::string* LabelText(int place) {
   static std::string* const labels[13] = {

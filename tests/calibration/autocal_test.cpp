@@ -2,6 +2,7 @@
 // the simulated instrument and its bench meter with a fast program clock.
 #include "calibration/autocal.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "calfixture.h"
 #include "calibration/dmm.h"
+#include "locales.h"
 #include "platform/sound.h"
 #include "scriptedmeter.h"
 #include "shell/menucommands.h"
@@ -303,6 +305,26 @@ TEST_F(AutoRun, MeterFaultsLeaveTheLastReading) {
   YRM_DmmRead("10V");
   EXPECT_NEAR(dmmvalue, 1.0075, 0.001);
   EXPECT_TRUE(Shown().empty());
+}
+
+// The bench meter's reply, the reading the window shows and the countdown
+// are written with a point whatever the locale of the process both run in.
+TEST_F(AutoRun, ReadingAndCountdownReadTheSameInEveryLocale) {
+  OpenFor("YRM-A", "meter=" + caltest::MeterAddress(24) + "\nmeternoise=0");
+  ASSERT_TRUE(ConnectMeter(caltest::MeterAddress(24)));
+  Press(kSet10Button);  // +10 V, 39 mV high with the DAC's default error
+  for (const std::string& locale : yrmtest::kTextLocales) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    Press(kDmmMeasureButton);
+    EXPECT_NEAR(dmmvalue, 10.039, 1e-9);
+    EXPECT_EQ(Field(kDmmResultField), "10.039");
+    Press(kGoButton);
+    clock += 250;
+    YRM_CalibrationPass();
+    EXPECT_THAT(Field(kCountdownField), ::testing::MatchesRegex("0\\.[0-9][0-9]"));
+    Press(kGoButton);  // stopped again
+  }
 }
 
 TEST_F(AutoRun, AMeterThatHungUpCanBeConnectedAgain) {

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "calfixture.h"
+#include "locales.h"
 #include "scriptedmeter.h"
 
 using caltest::ScriptedMeter;
@@ -185,10 +186,14 @@ TEST(DmmReply, FixedWidthTextGivesTheReading) {
       EXPECT_DOUBLE_EQ(v, c.value) << c.reply;
     }
   }
-  EXPECT_EQ(DmmValueText(10), "10");
-  EXPECT_EQ(DmmValueText(-0.004567), "-0.004567");
-  EXPECT_EQ(DmmValueText(1.23456789012), "1.2345678901");
-  EXPECT_EQ(DmmValueText(-1e-12), "0");
+  for (const std::string& locale : yrmtest::kTextLocales) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    EXPECT_EQ(DmmValueText(10), "10");
+    EXPECT_EQ(DmmValueText(-0.004567), "-0.004567");
+    EXPECT_EQ(DmmValueText(1.23456789012), "1.2345678901");
+    EXPECT_EQ(DmmValueText(-1e-12), "0");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "link/connection.h"
 #include "link/state.h"
+#include "locales.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gui.h"
@@ -17,6 +18,7 @@
 #include "platform/requester.h"
 #include "probescript.h"
 #include "shell/menu.h"
+#include "shell/ribbon.h"
 #include "shell/state.h"
 #include "sim/control.h"
 #include "simprogram.h"
@@ -124,4 +126,42 @@ TEST_F(SamplePlanEndToEnd, ProbeScriptPlaysEveryPinAndOneIsBad) {
       bad.push_back(records.Field(row, kFieldDescription));
   }
   EXPECT_EQ(bad, std::vector<std::string>{"U1, Pin 6"});
+}
+
+// The automatic test of the sample plan in a decimal-comma locale, the way
+// the README runs it, with the probe script's components placed pin by pin:
+// the simulated components read as written ("resistor 2.2k"), every pin is
+// Good but the faulty one, and the percentages are written with a point.
+TEST_F(SamplePlanEndToEnd, AutoTestInADecimalCommaLocaleFindsTheOneBadPin) {
+  std::vector<std::string> pins;
+  for (const auto& step : yrmtest::ProbeSteps(yrmtest::Slurp("testplans/sample_board_probe.txt")))
+    if (step.shows != "open") pins.push_back(step.shows);
+  yrmtest::CLocale in("de_DE.UTF-8");
+  Start();
+  OpenSamplePlan();
+  ASSERT_EQ(static_cast<int>(pins.size()), records.Rows() - 1);
+  YRM_StartConnection();
+  ASSERT_EQ(usbopen, 1);
+  stablesignaturedelay = "2 cycles";
+  currentrecord = 2;
+  YRM_ToggleAutoRun();
+  ASSERT_EQ(runstate, 3);
+  for (int row = 2; row <= records.Rows(); ++row) {
+    ASSERT_EQ(simctl::Configure("component=open"), "");
+    ASSERT_TRUE(PumpUntil([row] { return currentrecord == row && autoteststep == 2; })) << row;
+    ASSERT_EQ(simctl::Configure("component=" + pins[row - 2]), "");
+    ASSERT_TRUE(PumpUntil([row] { return records.Field(row, kFieldResult) != "Untested"; })) << row;
+  }
+  ASSERT_EQ(simctl::Configure("component=open"), "");
+  ASSERT_TRUE(PumpUntil([] { return runstate == 1; })) << "the plan did not end";
+  std::vector<std::string> bad;
+  int good = 0;
+  for (int row = 2; row <= records.Rows(); ++row) {
+    if (records.Field(row, kFieldResult) == "Good") ++good;
+    if (records.Field(row, kFieldResult) == "Bad") bad.push_back(records.Field(row, kFieldDescription));
+  }
+  EXPECT_EQ(good, 18);
+  EXPECT_EQ(bad, std::vector<std::string>{"U1, Pin 6"});
+  EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), "94.74%");
+  EXPECT_EQ(pf::GetGadgetText(kBadPercentText), "5.26%");
 }

@@ -9,6 +9,7 @@
 #include "editor/state.h"
 #include "editor/view.h"
 #include "link/state.h"
+#include "locales.h"
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/requester.h"
@@ -277,6 +278,26 @@ TEST_F(EditorTest, WindowLoopNavigatesEditsAndPicksPinOnPhoto) {
   EXPECT_FALSE(open);
   CloseEditRecordsWindow();
   EXPECT_FALSE(pf::IsWindow(kEditWindow));
+}
+
+// The zoom the editor proposes is written with a point in every locale, and
+// the record takes it as it stands.
+TEST_F(EditorTest, ProposedZoomReadsTheSameInEveryLocale) {
+  Plan({"U1"});
+  records.SetField(2, kFieldViewZoom, "2.5");
+  currentrecord = 2;
+  ASSERT_TRUE(OpenEditRecordsWindow());
+  for (const std::string& locale : yrmtest::kDecimalCommaLocales) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    EditorRecordLoad();
+    YRM_RefreshEditRecordsWindow();
+    EXPECT_EQ(pf::GetGadgetText(kEditWriteZoom), "2.5");
+    pf::test::PostGadgetEvent(kEditWindow, kEditUpdateRecordButton);
+    EXPECT_TRUE(EditRecordsWindowStep(50));
+    EXPECT_EQ(records.Field(2, kFieldViewZoom), "2.5");
+  }
+  CloseEditRecordsWindow();
 }
 
 // Nothing in the editor falls due by time: its loop sleeps until the next

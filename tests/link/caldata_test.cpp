@@ -7,6 +7,7 @@
 
 #include "link/connection.h"
 #include "linkfixture.h"
+#include "locales.h"
 #include "platform/files.h"
 
 namespace {
@@ -199,6 +200,9 @@ TEST_F(CalData, EveryTextAStoredInstrumentHoldsIsTaken) {
   std::string lf = factory;
   lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
   const std::string date = "Calibration date=05/Jun/2025@14:03:59\r\n";
+  std::string small = factory;
+  for (char& c : small)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const struct {
     const char* what;
     std::string text;
@@ -209,6 +213,7 @@ TEST_F(CalData, EveryTextAStoredInstrumentHoldsIsTaken) {
       {"factory", factory, 11425, 55960, 1291.55f, 31978},
       {"LF line ends", lf, 11425, 55960, 1291.55f, 31978},
       {"extra key", factory + "Operator=JS\r\n", 11425, 55960, 1291.55f, 31978},
+      {"keys in small letters", small, 11425, 55960, 1291.55f, 31978},
       {"ADC point not calibrated", edit("ADC1@10V=31978", "ADC1@10V=--"), 11425, 55960, 1291.55f, 0},
       {"DC bias not calibrated", edit("DCBIAS@10V=29198\r\nDCBIAS@-10V=3367", biasDashes), 11425, 55960, 0,
        31978},
@@ -225,18 +230,23 @@ TEST_F(CalData, EveryTextAStoredInstrumentHoldsIsTaken) {
   };
   activeinstrument = "YRM-C";
   Reopen("model=YRM-C");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    MarkValuesInForce();
-    PutWords(CalibrationWords(c.text));
-    EXPECT_EQ(YRM_LoadCalibration(), CalCopy::kTaken);
-    EXPECT_EQ(Cal(), c.text);
-    EXPECT_EQ(amplitudecode[1], c.code200);
-    EXPECT_EQ(amplitudecode[10], c.code10000);
-    EXPECT_EQ(zerocode[0], 1110);
-    EXPECT_FLOAT_EQ(dcbiasscale, c.biasScale);
-    EXPECT_FLOAT_EQ((c.adc1At10 + adc1offset) * adc1gain, 10.0f);
-    EXPECT_FLOAT_EQ((-31988 + adc0offset) * adc0gain, -10.0f);
+  // Keys match by the letter case of ASCII, also where "I" is not the
+  // capital of "i".
+  for (const std::string& locale : {std::string("C"), yrmtest::kTurkishLocale}) {
+    yrmtest::CLocale in(locale);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(locale + " " + c.what);
+      MarkValuesInForce();
+      PutWords(CalibrationWords(c.text));
+      EXPECT_EQ(YRM_LoadCalibration(), CalCopy::kTaken);
+      EXPECT_EQ(Cal(), c.text);
+      EXPECT_EQ(amplitudecode[1], c.code200);
+      EXPECT_EQ(amplitudecode[10], c.code10000);
+      EXPECT_EQ(zerocode[0], 1110);
+      EXPECT_FLOAT_EQ(dcbiasscale, c.biasScale);
+      EXPECT_FLOAT_EQ((c.adc1At10 + adc1offset) * adc1gain, 10.0f);
+      EXPECT_FLOAT_EQ((-31988 + adc0offset) * adc0gain, -10.0f);
+    }
   }
   EXPECT_TRUE(Shown().empty());
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "linkfixture.h"
+#include "locales.h"
 
 namespace {
 
@@ -90,7 +91,6 @@ TEST_F(SampleConversion, UsbRailMovesOnlyByMoreThanTenMillivolts) {
   usbrailraw = 3102;
   YRM_ConvertSamples();
   EXPECT_NEAR(TakenUsbRailVolts(), 5.0008f, 1e-4);
-  usbrailshown = 5.0f;
   struct Step {
     float volts, shown;
     const char* text;
@@ -99,11 +99,15 @@ TEST_F(SampleConversion, UsbRailMovesOnlyByMoreThanTenMillivolts) {
       {4.995f, 5.0f, "USB rail: 5.00V"},
       {5.012f, 5.012f, "USB rail: 5.01V"},
   };
-  for (const Step& s : steps) {
-    takenusbrailraw = static_cast<int>(std::lround(s.volts / kUsbRailVoltsPerCount));
-    ShowUsbRail();
-    EXPECT_NEAR(usbrailshown, s.shown, 0.001f) << s.volts;
-    EXPECT_EQ(pf::GetGadgetText(253), s.text);
+  for (const std::string& locale : yrmtest::kTextLocales) {
+    yrmtest::CLocale in(locale);
+    usbrailshown = 5.0f;
+    for (const Step& s : steps) {
+      takenusbrailraw = static_cast<int>(std::lround(s.volts / kUsbRailVoltsPerCount));
+      ShowUsbRail();
+      EXPECT_NEAR(usbrailshown, s.shown, 0.001f) << s.volts;
+      EXPECT_EQ(pf::GetGadgetText(253), s.text) << locale;
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "link/convert.h"
 #include "link/params.h"
 #include "linkfixture.h"
+#include "locales.h"
 #include "platform/tcp.h"
 
 namespace {
@@ -85,6 +86,25 @@ TEST_F(Simulator, SettingsFileActsWhileTheDeviceIsOpen) {
   Rewrite("component=open\nbadchecksum=1\n");
   EXPECT_NEAR(Peak(), 1.0f, 0.01f);
   EXPECT_NE(yrmtest::Slurp(dir + "/sim.log").find("read without errors"), std::string::npos);
+}
+
+// The simulator reads sim.txt the same in every locale of the process it runs
+// in: values with a decimal point, keys and words in any letter case (in
+// Turkish "I" and "i" are not each other's capitals).
+TEST_F(Simulator, SettingsReadTheSameInEveryLocale) {
+  Connect("component=open\n");
+  std::vector<std::string> locales = yrmtest::kTextLocales;
+  locales.push_back(yrmtest::kTurkishLocale);
+  for (const std::string& locale : locales) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    // 1 V at 100 Hz through 1 kohm.
+    Configure("NOISE=0.5\nRAIL=4.5\nCOMPONENT=RESISTOR 2.2k");
+    EXPECT_NEAR(Peak(), 2.2f / 3.2f, 0.01f);
+    EXPECT_NEAR(TakenUsbRailVolts(), 4.5f, 0.01f);
+    Configure("component=Capacitor 4.7u");  // |1 / (1 + j 2 pi 100 Hz 1 kohm 4.7 uF)|
+    EXPECT_NEAR(Peak(), 0.3208f, 0.01f);
+  }
 }
 
 // Sampling one frame takes points x samples per point x cycles at 64000

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "locales.h"
 #include "mainwindow_fixture.h"
 #include "shell/resources.h"
 #include "testing/records.h"
@@ -84,18 +85,22 @@ TEST_F(RefreshTest, CombosFollowAppliedSettings) {
 
 TEST_F(RefreshTest, Percentages) {
   Build();
-  Plan({"Good", "Bad", "Bad", "Untested"});
-  YRM_RefreshMainWindow();
-  EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), "25.00%");
-  EXPECT_EQ(pf::GetGadgetText(kBadPercentText), "50.00%");
-  Plan({"Good", "NoTest", "bad"});  // results are compared exactly
-  YRM_RefreshMainWindow();
-  EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), "33.33%");
-  EXPECT_EQ(pf::GetGadgetText(kBadPercentText), "0.00%");
-  records = RecordTable();  // header only: nothing to count
-  YRM_RefreshMainWindow();
-  EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), "0.00%");
-  EXPECT_EQ(pf::GetGadgetText(kBadPercentText), "0.00%");
+  for (const std::string& locale : yrmtest::kTextLocales) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    Plan({"Good", "Bad", "Bad", "Untested"});
+    YRM_RefreshMainWindow();
+    EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), "25.00%");
+    EXPECT_EQ(pf::GetGadgetText(kBadPercentText), "50.00%");
+    Plan({"Good", "NoTest", "bad"});  // results are compared exactly
+    YRM_RefreshMainWindow();
+    EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), "33.33%");
+    EXPECT_EQ(pf::GetGadgetText(kBadPercentText), "0.00%");
+    records = RecordTable();  // header only: nothing to count
+    YRM_RefreshMainWindow();
+    EXPECT_EQ(pf::GetGadgetText(kGoodPercentText), "0.00%");
+    EXPECT_EQ(pf::GetGadgetText(kBadPercentText), "0.00%");
+  }
 }
 
 TEST_F(RefreshTest, RunStateControls) {

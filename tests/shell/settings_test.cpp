@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "forked.h"
+#include "locales.h"
 #include "platform/files.h"
 #include "platform/requester.h"
 #include "shell/startup.h"
@@ -133,6 +134,23 @@ TEST_F(SettingsTest, LookupIgnoresCaseAndLastLineWins) {
   EXPECT_EQ(keyvalue, "");
   YRM_GetKeyValue("nofile.txt", "YRM_Mode");
   EXPECT_EQ(keyvalue, "");
+}
+
+// Keys match by the letter case of ASCII in every locale: in Turkish "I" and
+// "i" are not each other's capitals.
+TEST_F(SettingsTest, KeysMatchInEveryLocale) {
+  for (const std::string& locale : {std::string("C"), yrmtest::kTurkishLocale}) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    Spit("YRM_settings.txt", "ACTIVEINSTRUMENT=YRM-C\r\ncheckwebsiteforupdate=0\r\n");
+    YRM_GetKeyValue("YRM_settings.txt", "ActiveInstrument");
+    EXPECT_EQ(keyvalue, "YRM-C");
+    YRM_ReadSettingInt(1, "CheckWebsiteForUpdate");
+    EXPECT_EQ(settingint, 0);
+    YRM_WriteSetting("YRM_settings.txt", "ActiveInstrument", "YRM-D");
+    YRM_WriteSetting("YRM_settings.txt", "CheckWebsiteForUpdate", "1");
+    EXPECT_EQ(Slurp("YRM_settings.txt"), "ActiveInstrument=YRM-D\r\nCheckWebsiteForUpdate=1\r\n");
+  }
 }
 
 TEST_F(SettingsTest, EmptyValueAppendsDefaultWhichWinsNextTime) {

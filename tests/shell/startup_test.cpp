@@ -25,6 +25,7 @@
 #include "forked.h"
 #include "link/caldata.h"
 #include "link/poll.h"
+#include "locales.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gui.h"
@@ -113,6 +114,35 @@ TEST_F(StartUpTest, IllegalModelRunsAsYrmA) {
     EXPECT_EQ(activeinstrument, "YRM-A") << stored;
     EXPECT_EQ(selectedinstrument, stored);
     EXPECT_EQ(pf::GetWindowTitle(kMainWindow), "Quenlar - YRM-A Analog Signature Analyser V25.001");
+  }
+}
+
+// The operator's locale changes nothing start-up shows or reads: the title's
+// version has a point, and keys in another letter case are found at both
+// settings reads (in Turkish "I" and "i" are not each other's capitals), so
+// the file stays as it was.
+TEST_F(StartUpTest, TitleAndSettingsReadTheSameInEveryLocale) {
+  StartUp();
+  const std::string written = Slurp("YRM_settings.txt");
+  std::vector<std::string> locales = yrmtest::kTextLocales;
+  locales.push_back(yrmtest::kTurkishLocale);
+  for (const std::string& locale : locales) {
+    for (const char* key : {"ACTIVEINSTRUMENT", "activeinstrument"}) {
+      SCOPED_TRACE(locale + " " + key);
+      yrmtest::CLocale in(locale);
+      std::string text = written;
+      text.replace(text.find("ActiveInstrument=YRM-A"), 22, std::string(key) + "=YRM-C");
+      const std::string view = "YRM_DisplayView=2miniscopes+PCB+TestTree+BadTree";
+      text.replace(text.find(view), view.size(), "YRM_DISPLAYVIEW=PCB");
+      Spit("YRM_settings.txt", text);
+      StopPollThread();
+      pf::test::ResetGui();
+      StartUp();
+      EXPECT_EQ(activeinstrument, "YRM-C");
+      EXPECT_EQ(displayview, "PCB");
+      EXPECT_EQ(pf::GetWindowTitle(kMainWindow), "Quenlar - YRM-C Analog Signature Analyser V25.001");
+      EXPECT_EQ(Slurp("YRM_settings.txt"), text);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "locales.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/requester.h"
@@ -58,6 +59,21 @@ TEST_F(UpdateCheckTest, NewerVersionIsOfferedAndYesOpensTheDownloadPage) {
   YRM_CheckForUpdate();
   EXPECT_EQ(pf::test::AskedRequesters().size(), 1u);
   EXPECT_EQ(pf::test::OpenedUrls().size(), 1u);
+}
+
+// Both versions of the offer are written with a point in every locale.
+TEST_F(UpdateCheckTest, OfferReadsTheSameInEveryLocale) {
+  server.SetPage("Version: 25.002");
+  for (const std::string& locale : yrmtest::kDecimalCommaLocales) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    pf::test::ClearAsked();
+    pf::test::QueueAnswer(pf::kResultNo);
+    YRM_CheckForUpdate();
+    ASSERT_EQ(pf::test::AskedRequesters().size(), 1u);
+    EXPECT_EQ(pf::test::AskedRequesters()[0].text.substr(0, 67),
+              "Current software version: 25.001\n\nLatest software version: 25.002\n\n");
+  }
 }
 
 TEST_F(UpdateCheckTest, PagesThatOfferNothing) {

@@ -56,13 +56,21 @@ bool RegisterChild(const std::string& name, std::function<void()> body) {
   return true;
 }
 
-int RunInFreshProcess(const std::string& name, const std::string& folder, int seconds) {
+int RunInFreshProcess(const std::string& name, const std::string& folder, int seconds,
+                      const std::vector<std::string>& environment) {
   // Everything the child needs is built before the fork: only exec follows it.
   std::vector<std::string> vars = {std::string(kChildVar) + "=" + name,
                                    std::string(kChildDirVar) + "=" + folder};
+  for (const std::string& change : environment)
+    if (change.find('=') != std::string::npos) vars.push_back(change);
+  const auto changed = [&](const std::string& v) {
+    for (const std::string& change : environment)
+      if (v.rfind(change.substr(0, change.find('=')) + "=", 0) == 0) return true;
+    return false;
+  };
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind(kChildVar, 0) != 0) vars.push_back(v);
+    if (v.rfind(kChildVar, 0) != 0 && !changed(v)) vars.push_back(v);
   }
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/state.h"
+#include "locales.h"
 #include "platform/image.h"
 #include "shell/panels.h"
 #include "shell/resources.h"
@@ -291,9 +292,14 @@ TEST_F(RedrawTest, EachTraceRedrawLeavesNothingOfTheOneBefore) {
 }
 
 TEST_F(RedrawTest, StatusLineText) {
-  EXPECT_EQ(SignatureStatusLine(1, 12, 0.374f, "1.50%"), "Stable, Count: 12, Prev: 0.37%, Threshold: 1.50%");
-  EXPECT_EQ(SignatureStatusLine(0, 0, 0, "0.50%"), "O/C, Count: 0, Prev: 0.00%, Threshold: 0.50%");
-  EXPECT_EQ(SignatureStatusLine(2, 0, 12.5f, "x"), "Unstable, Count: 0, Prev: 12.50%, Threshold: x");
+  for (const std::string& locale : yrmtest::kTextLocales) {
+    SCOPED_TRACE(locale);
+    yrmtest::CLocale in(locale);
+    EXPECT_EQ(SignatureStatusLine(1, 12, 0.374f, "1.50%"),
+              "Stable, Count: 12, Prev: 0.37%, Threshold: 1.50%");
+    EXPECT_EQ(SignatureStatusLine(0, 0, 0, "0.50%"), "O/C, Count: 0, Prev: 0.00%, Threshold: 0.50%");
+    EXPECT_EQ(SignatureStatusLine(2, 0, 12.5f, "x"), "Unstable, Count: 0, Prev: 12.50%, Threshold: x");
+  }
 }
 
 TEST_F(RedrawTest, BoardViewOfTheCurrentRecord) {
