@@ -8,15 +8,28 @@ etc=$(mktemp -d)
 trap 'rm -rf "$etc"' EXIT
 mkdir -p "$etc/sources.list.d"
 failed=0
+# The same in the operator's locale: a Turkish one has its own capital of "i".
+loc=$(mktemp -d)
+trap 'rm -rf "$etc" "$loc"' EXIT
+locales=(C)
+if localedef -i tr_TR -f UTF-8 "$loc/tr_TR.UTF-8" >/dev/null 2>&1; then
+  locales+=(tr_TR.UTF-8)
+else
+  echo "FAIL no tr_TR locale could be made (localedef; scripts/setup installs the package locales)"
+  failed=1
+fi
 expect() {  # name, expected output ("" = none found)
-  local got
-  got=$(YRM_APT_ETC="$etc" YRM_CODENAME=bookworm bash "$setup" --archive 2>/dev/null)
-  if [ "$got" != "$2" ]; then
-    echo "FAIL $1: got '$got', expected '$2'"
-    failed=1
-  else
-    echo "ok   $1"
-  fi
+  local got l
+  for l in "${locales[@]}"; do
+    got=$(env -u LC_ALL -u LC_CTYPE LANG="$l" LOCPATH="$loc" YRM_APT_ETC="$etc" YRM_CODENAME=bookworm \
+      bash "$setup" --archive 2>/dev/null)
+    if [ "$got" != "$2" ]; then
+      echo "FAIL $1 ($l): got '$got', expected '$2'"
+      failed=1
+    else
+      echo "ok   $1 ($l)"
+    fi
+  done
   rm -f "$etc/sources.list" "$etc"/sources.list.d/*
 }
 
