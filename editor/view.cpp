@@ -45,7 +45,9 @@ void YRM_RefreshEditRecordsWindow() {
   pf::SetGadgetText(kEditWriteZoom, oneDecimal(viewzoom));
   pf::SetGadgetText(kEditWritePinX, IntegerText(testx));
   pf::SetGadgetText(kEditWritePinY, IntegerText(testy));
-  YRM_DrawPcbView(640, 640, viewx, viewy, viewzoom, testx, testy, pcbimagefile);
+  // A photo slow to decode comes from the loading thread; the editor's loop
+  // refreshes again when it is there.
+  DrawPcbViewWithoutWaiting(640, 640, viewx, viewy, viewzoom, testx, testy, pcbimagefile);
   if (!editinstruction.empty() && pf::StartDrawing(kImagePcbView)) {
     const std::string text = " " + editinstruction + " ";
     pf::DrawingFont(-1);

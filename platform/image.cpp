@@ -356,6 +356,38 @@ bool ReadPicture(const std::string& path, std::string& data, Decoded& d) {
   return false;
 }
 
+enum Format { kUnknown, kPng, kJpeg, kJp2 };
+
+Format FormatOf(const std::string& data) {
+  if (StartsWith(data, "\x89PNG\r\n\x1a\n", 8)) return kPng;
+  if (StartsWith(data, "\xFF\xD8\xFF", 3)) return kJpeg;
+  if (StartsWith(data, "\x00\x00\x00\x0CjP  \r\n\x87\n", 12) || StartsWith(data, "\xFF\x4F\xFF\x51", 4))
+    return kJp2;
+  return kUnknown;
+}
+
+// What a whole decode costs on a desktop processor (bench_image_decode
+// pixels): nanoseconds a pixel, which a flat picture costs, and a byte of the
+// file, which a busy one adds (it compresses less). Rounded up.
+struct DecodeCost {
+  double nsPerPixel, nsPerByte;
+};
+DecodeCost CostOf(Format format) {
+  switch (format) {
+    case kPng:
+      return {4, 9};
+    case kJpeg:
+      return {1.5, 10};
+    case kJp2:
+      return {20, 40};
+    default:
+      return {0, 0};
+  }
+}
+// A decode longer than this holds a window visibly: the live trace comes ten
+// times a second and a full redraw has 50 ms for everything it draws.
+constexpr double kSlowDecodeMs = 10;
+
 // Decodes by content. With `sizeOnly` only the header is read: true with the
 // full size and no picture.
 bool DecodeBytes(const std::string& path, const std::string& data,
@@ -369,15 +401,18 @@ bool DecodeBytes(const std::string& path, const std::string& data,
   reduction.threads = threads;
   reduction.sizeOnly = sizeOnly;
   bool ok = false;
-  if (StartsWith(data, "\x89PNG\r\n\x1a\n", 8)) {
-    ok = codec::DecodePng(data, q, error, &reduction);
-  } else if (StartsWith(data, "\xFF\xD8\xFF", 3)) {
-    ok = codec::DecodeJpeg(data, q, error, &reduction);
-  } else if (StartsWith(data, "\x00\x00\x00\x0CjP  \r\n\x87\n", 12) ||
-             StartsWith(data, "\xFF\x4F\xFF\x51", 4)) {
-    ok = codec::DecodeJp2(data, q, error, &reduction);
-  } else {
-    error = data.empty() ? "empty file" : "not a PNG, JPEG or JPEG 2000 file";
+  switch (FormatOf(data)) {
+    case kPng:
+      ok = codec::DecodePng(data, q, error, &reduction);
+      break;
+    case kJpeg:
+      ok = codec::DecodeJpeg(data, q, error, &reduction);
+      break;
+    case kJp2:
+      ok = codec::DecodeJp2(data, q, error, &reduction);
+      break;
+    default:
+      error = data.empty() ? "empty file" : "not a PNG, JPEG or JPEG 2000 file";
   }
   if (ok && sizeOnly) {
     d.fullWidth = reduction.fullWidth;
@@ -577,14 +612,14 @@ bool LoadImageReduced(int img, const std::string& path, const std::function<int(
 
 int FinestImageReduction(int w, int h) { return codec::FinestReduction(w, h); }
 
-bool ReadImageSize(const std::string& path, int& w, int& h) {
+bool ReadImageSize(const std::string& path, int& w, int& h, bool& slowDecode) {
   // The header is at the start: a prefix is read first, the whole file only
   // where the prefix did not hold it.
   std::string data;
   Decoded d;
   // A file LoadImage would not read has no size either.
-  bool ok = FileSize(NativePath(path)) <= kMaxImageFileBytes &&
-            ReadFileStart(NativePath(path), data, kSizePrefixBytes) &&
+  const int64_t bytes = FileSize(NativePath(path));
+  bool ok = bytes <= kMaxImageFileBytes && ReadFileStart(NativePath(path), data, kSizePrefixBytes) &&
             DecodeBytes(path, data, nullptr, nullptr, true, d);
   if (!ok && data.size() >= size_t(kSizePrefixBytes))
     ok = ReadPicture(path, data, d) && DecodeBytes(path, data, nullptr, nullptr, true, d);
@@ -594,7 +629,15 @@ bool ReadImageSize(const std::string& path, int& w, int& h) {
   }
   w = d.fullWidth;
   h = d.fullHeight;
+  const DecodeCost cost = CostOf(FormatOf(data));
+  const double ms = (double(w) * double(h) * cost.nsPerPixel + double(bytes) * cost.nsPerByte) / 1e6;
+  slowDecode = ms > kSlowDecodeMs;
   return true;
+}
+
+bool ReadImageSize(const std::string& path, int& w, int& h) {
+  bool slow = false;
+  return ReadImageSize(path, w, h, slow);
 }
 
 void StartImageLoad(const std::string& path, std::function<int(int w, int h)> largest,
