@@ -27,9 +27,10 @@ struct Decoded {
   QImage image;
   int reduction = 1;
   int fullWidth = 0, fullHeight = 0;
-  ImageArea part;     // of the full picture; empty: all of it
-  std::string error;  // "path: why" when `image` is null
-  std::string bytes;  // the file, kept for the large-picture cache
+  ImageArea part;              // of the full picture; empty: all of it
+  std::string error;           // "path: why" when `image` is null
+  std::string bytes;           // the file, kept for the large-picture cache
+  int64_t tileComponents = 0;  // of a JPEG 2000 picture, from its header
 };
 
 // The last large picture decoded, with the file bytes it came from: the board
@@ -368,20 +369,21 @@ Format FormatOf(const std::string& data) {
 
 // What a whole decode costs on a desktop processor (bench_image_decode
 // pixels): nanoseconds a pixel, which a flat picture costs, and a byte of the
-// file, which a busy one adds (it compresses less). Rounded up.
+// file, which a busy one adds (it compresses less); a JPEG 2000 picture also
+// sets up each tile's components. Rounded up.
 struct DecodeCost {
-  double nsPerPixel, nsPerByte;
+  double nsPerPixel, nsPerByte, nsPerTileComponent;
 };
 DecodeCost CostOf(Format format) {
   switch (format) {
     case kPng:
-      return {4, 9};
+      return {4, 9, 0};
     case kJpeg:
-      return {1.5, 10};
+      return {1.5, 10, 0};
     case kJp2:
-      return {20, 40};
+      return {20, 40, 20000};
     default:
-      return {0, 0};
+      return {0, 0, 0};
   }
 }
 // A decode longer than this holds a window visibly: the live trace comes ten
@@ -417,6 +419,7 @@ bool DecodeBytes(const std::string& path, const std::string& data,
   if (ok && sizeOnly) {
     d.fullWidth = reduction.fullWidth;
     d.fullHeight = reduction.fullHeight;
+    d.tileComponents = reduction.tileComponents;
     return true;
   }
   if (!ok || q.isNull()) {
@@ -630,7 +633,9 @@ bool ReadImageSize(const std::string& path, int& w, int& h, bool& slowDecode) {
   w = d.fullWidth;
   h = d.fullHeight;
   const DecodeCost cost = CostOf(FormatOf(data));
-  const double ms = (double(w) * double(h) * cost.nsPerPixel + double(bytes) * cost.nsPerByte) / 1e6;
+  const double ms = (double(w) * double(h) * cost.nsPerPixel + double(bytes) * cost.nsPerByte +
+                     double(d.tileComponents) * cost.nsPerTileComponent) /
+                    1e6;
   slowDecode = ms > kSlowDecodeMs;
   return true;
 }
