@@ -28,6 +28,11 @@ int wholeZoom(float zoom) {
   return static_cast<int>(std::nearbyint(std::isfinite(zoom) ? std::clamp(zoom, -1e6f, 1e6f) : 1.0f));
 }
 
+// The photo's size for the pan and centre buttons, from its file's header:
+// decoding the photo to learn it would hold the editor as long as the view's
+// own decode, which a large photo leaves to the loading thread.
+bool photoSize(int& w, int& h) { return pf::ReadImageSize(pcbimagefile, w, h); }
+
 }  // namespace
 
 void YRM_RefreshEditRecordsWindow() {
@@ -75,7 +80,7 @@ void EditorZoomAll() { viewzoom = 1.0f; }
 void EditorPan(int dx, int dy) {
   // Without a photo there is no size to pan in: the view stays.
   int w = 0, h = 0;
-  if (!EditorPhotoSize(w, h)) return;
+  if (!photoSize(w, h)) return;
   // A record without a view reads zoom 0; pan it as the whole photo.
   const float zoom = (std::isfinite(viewzoom) && viewzoom > 0.0f) ? viewzoom : 1.0f;
   if (dx != 0) {
@@ -90,7 +95,7 @@ void EditorPan(int dx, int dy) {
 
 void EditorCentre() {
   int w = 0, h = 0;
-  if (!EditorPhotoSize(w, h)) return;
+  if (!photoSize(w, h)) return;
   viewx = std::clamp(w / 2, 1, std::max(w, 1));
   viewy = std::clamp(h / 2, 1, std::max(h, 1));
 }

@@ -136,8 +136,8 @@ TEST_F(EditorViewTest, PhotoOverTheDecodeLimitShowsAtEveryZoom) {
 
 // A plan photo slow to decode (a flat 48-megapixel render of a few hundred
 // KB) does not hold the editor: the window opens on its pins on the dark
-// panel, and the editor's loop draws the photo once the loading thread has
-// it. A small photo shows at once.
+// panel, a pan meanwhile decodes nothing, and the editor's loop draws the
+// photo once the loading thread has it. A small photo shows at once.
 TEST_F(EditorViewTest, PhotoSlowToDecodeIsDrawnWhenItComes) {
   constexpr int kSmallColour = 0x305070;
   std::filesystem::create_directories("testplans/images");
@@ -164,10 +164,22 @@ TEST_F(EditorViewTest, PhotoSlowToDecodeIsDrawnWhenItComes) {
     EXPECT_EQ(pcbimagewidth, c.w);
     EXPECT_EQ(pf::IsImage(kImagePcbPhoto), !c.later);
     EXPECT_EQ(pf::Point(kImagePcbView, 100, 100) == colourdarkgrey, c.later);
+    // A pan learns the size from the file's header: no decode of its own.
+    pf::test::PostGadgetEvent(kEditWindow, kEditLeftButton);
+    for (int k = 0; k < 5 && viewx == c.w / 2; ++k) ASSERT_TRUE(EditRecordsWindowStep(50));
+    EXPECT_EQ(viewx, c.w / 2 - c.w / 10);
+    EXPECT_FALSE(pf::IsImage(kImageEditPhoto));
+    // The editor's loop draws the photo when it comes (it may have come
+    // during the pan's step already).
     pf::test::WaitImageLoads();
-    EXPECT_EQ(PcbPhotoArrived(), c.later);
-    ASSERT_TRUE(EditRecordsWindowStep(50));
+    if (!c.later) {
+      EXPECT_FALSE(PcbPhotoArrived());
+    }
+    if (PcbPhotoArrived()) {
+      ASSERT_TRUE(EditRecordsWindowStep(50));
+    }
     EXPECT_FALSE(PcbPhotoArrived());
+    ASSERT_TRUE(pf::IsImage(kImagePcbPhoto));
     if (c.later) {
       int checked = 0;
       EXPECT_EQ(yrmtest::CompareWithBigPhoto(kImagePcbView, imagewindowleft, imagewindowtop, imagewindowright,
