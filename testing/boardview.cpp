@@ -137,9 +137,9 @@ enum PhotoState { kPhotoHeld, kPhotoComing, kPhotoMissing };
 
 // Decodes the photo at the scale the view needs; the one held serves while it
 // is no coarser than that (a record with a closer zoom decodes it finer).
-// With `background` a photo slow to decode is decoded on the loading thread: until it
-// is taken the view is drawn from the same photo held coarser, or else comes
-// out as kPhotoComing with the full size in fullw x fullh.
+// With `background` a photo slow to decode is decoded on the loading thread:
+// until it is taken the view is drawn from the same photo held coarser, or
+// else comes out as kPhotoComing with the full size in fullw x fullh.
 using WindowOf = std::function<pf::ImageArea(int w, int h)>;  // the image window for a photo's size
 
 PhotoState LoadPhoto(const std::string& file, float zoom, const WindowOf& windowof, int width, int height,
