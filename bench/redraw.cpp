@@ -13,8 +13,9 @@
 // 100 ms with its noise, so the status line changes as it does live, the
 // window repainted in between: caches as cold as the program finds them),
 // and a 50-megapixel camera photo (8165 x 6124) on a record at zoom 10; the
-// 12 MP photo as JPEG 2000 in the editor at zoom 10, and a 48 MP PNG at zoom
-// 1 and 10 in both windows.
+// 12 MP photo as JPEG 2000 decoded on the spot at zoom 10, a 48 MP PNG at
+// zoom 1 and 10 in both windows, and a flat 48 MP render of a few hundred KB
+// (the first draw: how long it holds the GUI thread).
 #include "testing/redraw.h"
 
 #include <unistd.h>
@@ -232,9 +233,11 @@ double CommandMs(const std::string& command) {
   return Ms(Clock::now() - t0);
 }
 
-// The 12 MP JPEG 2000 in the editor at zoom 10: a new photo each time (board
-// and other alternately, so nothing decoded before serves), then pans of a
-// tenth of the view. Against it: the whole photo decoded, as a view used to.
+// The 12 MP JPEG 2000 view at zoom 10 decoded on the spot (what the editor
+// used to wait for; it now takes such a photo from the loading thread): a
+// new photo each time (board and other alternately, so nothing decoded
+// before serves), then pans of a tenth of the view. Against it: the whole
+// photo decoded, as a view used to.
 void Jp2AtEditorZoom10(int repeats) {
   std::printf("board.jp2: %lld bytes; cat %.0f ms, ImageMagick convert (whole decode) %.0f ms\n",
               static_cast<long long>(fs::file_size("board.jp2")), CommandMs("cat board.jp2 > /dev/null"),
@@ -248,16 +251,16 @@ void Jp2AtEditorZoom10(int repeats) {
     YRM_DrawPcbView(640, 640, 2000, 1500, 10, 2000, 1500, n % 2 ? "board.jp2" : "other.jp2");
     shown = shown && ShowsPhoto(kImagePcbView);
   });
-  Report("editor, new 12 MP JPEG 2000, zoom 10", first, 1000);
+  Report("on the spot, new 12 MP JPEG 2000, zoom 10", first, 1000);
   std::printf("  shows %s\n", shown ? "the photo" : "NOT the photo: the missing-photo panel");
   YRM_DrawPcbView(640, 640, 2000, 1500, 10, 2000, 1500, "other.jp2");
-  Report("editor, 12 MP JPEG 2000 zoom 10, pan",
+  Report("on the spot, 12 MP JPEG 2000 zoom 10, pan",
          Measure(repeats,
                  [&](int n) {
                    YRM_DrawPcbView(640, 640, 2000 + 40 * (n + 1), 1500, 10, 2000, 1500, "other.jp2");
                  }),
          1000);
-  std::printf("editor, new 12 MP JPEG 2000 by zoom:");
+  std::printf("on the spot, new 12 MP JPEG 2000 by zoom:");
   int n = 0;
   for (const int zoom : {1, 2, 3, 4, 5, 7, 10, 15, 20, 25}) {
     ForgetPcbPhoto();
@@ -269,10 +272,10 @@ void Jp2AtEditorZoom10(int repeats) {
   std::printf("\n");
 }
 
-// A 48 MP PNG (8000 x 6000) at zoom 1 and 10: in the main window, the time
-// until it is on screen (decoded on the loading thread); in the editor, the
-// view drawn (decoded on the spot). Each from nothing decoded, and whether
-// the photo shows at all. The files are made once per folder given
+// A 48 MP PNG (8000 x 6000) at zoom 1 and 10: in the main window and the
+// editor, the first draw and the time until it is on screen (decoded on the
+// loading thread). Each from nothing decoded, and whether the photo shows at
+// all. The files are made once per folder given
 // (YRM_BENCH_PHOTOS), so a build of other code can measure the same file.
 void PngAtZoom1And10() {
   constexpr int kWidth = 8000, kHeight = 6000;
@@ -321,14 +324,91 @@ void PngAtZoom1And10() {
     pf::FreeImage(kScratch);
     ForgetPcbPhoto();
     t0 = Clock::now();
-    YRM_DrawPcbView(640, 640, kWidth / 2, kHeight / 2, float(zoom), kWidth / 2, kHeight / 2, png);
+    DrawPcbViewWithoutWaiting(640, 640, kWidth / 2, kHeight / 2, float(zoom), kWidth / 2, kHeight / 2, png);
     const double editor = Ms(Clock::now() - t0);
-    std::printf("48 MP PNG at zoom %d, editor view: %.0f ms: %s\n", zoom, editor,
+    pf::test::WaitImageLoads();
+    if (TakePcbPhotoArrival())
+      DrawPcbViewWithoutWaiting(640, 640, kWidth / 2, kHeight / 2, float(zoom), kWidth / 2, kHeight / 2, png);
+    std::printf("48 MP PNG at zoom %d, editor view: %.1f ms, on screen after %.0f ms: %s\n", zoom, editor,
+                Ms(Clock::now() - t0),
                 ShowsPhoto(kImagePcbView) ? "the photo" : "NOT SHOWN, the missing-photo panel");
   }
   records.SetField(1, kFieldPhoto, photo);
   records.SetField(row, kFieldViewZoom, "1");
   ForgetPcbPhoto();
+}
+
+// A flat 48 MP render (8000 x 6000 PNG of a few hundred KB: a board render
+// or a scanned drawing) as a new photo: how long the first draw holds the
+// GUI thread, in the main window (full redraw) and the editor (its view),
+// and when the photo is on screen. Against it, in the same run: the same
+// decode on its own and `cat` of the file, and the load average.
+void FlatRenderPng(int repeats) {
+  constexpr int kWidth = 8000, kHeight = 6000, kTile = 256;
+  const bool made = pf::test::WritePng("render.png", kWidth, kHeight, [](int y, int* row) {
+    for (int x = 0; x < kWidth; ++x)
+      row[x] = (40 + x / kTile * 53 % 200) | (40 + y / kTile * 97 % 200) << 8 | 0x30 << 16;
+  });
+  if (!made) {
+    std::printf("render.png cannot be made here: skipped\n");
+    return;
+  }
+  double load[1] = {-1};
+  getloadavg(load, 1);
+  std::printf("render.png: flat %d x %d PNG, %lld bytes; cat %.1f ms; load average %.2f\n", kWidth, kHeight,
+              static_cast<long long>(fs::file_size("render.png")), CommandMs("cat render.png > /dev/null"),
+              load[0]);
+  const int row = currentrecord;
+  const std::string photo = records.Field(1, kFieldPhoto);
+  records.SetField(1, kFieldPhoto, "render.png");
+  records.SetFieldInt(row, kFieldViewX, kWidth / 2);
+  records.SetFieldInt(row, kFieldViewY, kHeight / 2);
+  records.SetFieldInt(row, kFieldViewZoom, 1);
+  // Nothing of the photo kept: another large picture decoded, the view's
+  // photo forgotten.
+  auto forget = [] {
+    pf::LoadImage(kScratch, "board.jpg");
+    pf::FreeImage(kScratch);
+    ForgetPcbPhoto();
+  };
+  constexpr int kReduction = 8;  // what a 640-pixel view of the whole photo asks for
+  std::vector<double> decode, mainHeld, mainShown, editorHeld, editorShown;
+  for (int n = 0; n < repeats; ++n) {
+    forget();
+    auto t0 = Clock::now();
+    pf::LoadImageReduced(kScratch, "render.png", [](int, int) { return kReduction; });
+    decode.push_back(Ms(Clock::now() - t0));
+    pf::FreeImage(kScratch);
+    forget();
+    t0 = Clock::now();
+    YRM_FullRedraw();
+    mainHeld.push_back(Ms(Clock::now() - t0));
+    pf::test::WaitImageLoads();
+    if (TakePcbPhotoArrival()) YRM_FullRedraw();
+    mainShown.push_back(Ms(Clock::now() - t0));
+    forget();
+    t0 = Clock::now();
+    DrawPcbViewWithoutWaiting(640, 640, kWidth / 2, kHeight / 2, 1, kWidth / 2, kHeight / 2, "render.png");
+    editorHeld.push_back(Ms(Clock::now() - t0));
+    pf::test::WaitImageLoads();
+    if (TakePcbPhotoArrival())
+      DrawPcbViewWithoutWaiting(640, 640, kWidth / 2, kHeight / 2, 1, kWidth / 2, kHeight / 2, "render.png");
+    editorShown.push_back(Ms(Clock::now() - t0));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("  its decode at 1/%d on its own: median %.0f ms (%d runs)\n", kReduction, median(decode),
+              repeats);
+  std::printf(
+      "  main window, first full redraw holds the GUI thread: median %.1f ms; photo on screen after %.0f "
+      "ms\n",
+      median(mainHeld), median(mainShown));
+  std::printf("  editor, first view holds the GUI thread: median %.1f ms; photo on screen after %.0f ms\n",
+              median(editorHeld), median(editorShown));
+  records.SetField(1, kFieldPhoto, photo);
+  forget();
 }
 
 // A plan of kPins pins with golden and DUT signatures, spread over the photo.
@@ -488,6 +568,7 @@ int main(int argc, char** argv) {
   LiveTraceRedraw(std::max(20, repeats * 2));
   usbopen = 0;
 
+  FlatRenderPng(std::max(3, repeats / 10));
   CameraPhotoAtZoom10(std::max(5, repeats / 5));
   Jp2AtEditorZoom10(std::max(2, repeats / 10));
   PngAtZoom1And10();

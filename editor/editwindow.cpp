@@ -14,6 +14,7 @@
 #include "shell/messages.h"
 #include "shell/refresh.h"
 #include "shell/state.h"
+#include "testing/boardview.h"
 #include "testing/navigation.h"
 #include "testing/planfile.h"
 #include "testing/planfiles.h"
@@ -348,6 +349,7 @@ bool OpenEditRecordsWindow() {
 bool EditRecordsWindowStep(int ms) {
   const int event = pf::WaitWindowEvent(ms);
   if (event == pf::kEventCloseWindow && pf::EventWindow() == kEditWindow) return false;
+  if (TakePcbPhotoArrival()) YRM_RefreshEditRecordsWindow();  // decoded on the loading thread
   // A right click starts a placement only on the photo.
   if (event == pf::kEventRightClick && pf::EventWindow() == kEditWindow && mouseOnPhoto()) createComponent();
   if (event == pf::kEventGadget && pf::EventWindow() == kEditWindow) {

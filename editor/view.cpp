@@ -24,6 +24,11 @@ int wholeZoom(float zoom) {
   return static_cast<int>(std::nearbyint(std::isfinite(zoom) ? std::clamp(zoom, -1e6f, 1e6f) : 1.0f));
 }
 
+// The photo's size for the pan and centre buttons, from its file's header:
+// decoding the photo to learn it would hold the editor as long as the view's
+// own decode, which a large photo leaves to the loading thread.
+bool photoSize(int& w, int& h) { return pf::ReadImageSize(pcbimagefile, w, h); }
+
 }  // namespace
 
 void YRM_RefreshEditRecordsWindow() {
@@ -41,7 +46,9 @@ void YRM_RefreshEditRecordsWindow() {
   pf::SetGadgetText(kEditWriteZoom, oneDecimal(viewzoom));
   pf::SetGadgetText(kEditWritePinX, IntegerText(testx));
   pf::SetGadgetText(kEditWritePinY, IntegerText(testy));
-  YRM_DrawPcbView(640, 640, viewx, viewy, viewzoom, testx, testy, pcbimagefile);
+  // A photo slow to decode comes from the loading thread; the editor's loop
+  // refreshes again when it is there.
+  DrawPcbViewWithoutWaiting(640, 640, viewx, viewy, viewzoom, testx, testy, pcbimagefile);
   if (!editinstruction.empty() && pf::StartDrawing(kImagePcbView)) {
     const std::string text = " " + editinstruction + " ";
     pf::DrawingFont(-1);
@@ -69,7 +76,7 @@ void EditorZoomAll() { viewzoom = 1.0f; }
 void EditorPan(int dx, int dy) {
   // Without a photo there is no size to pan in: the view stays.
   int w = 0, h = 0;
-  if (!EditorPhotoSize(w, h)) return;
+  if (!photoSize(w, h)) return;
   // A record without a view reads zoom 0; pan it as the whole photo.
   const float zoom = (std::isfinite(viewzoom) && viewzoom > 0.0f) ? viewzoom : 1.0f;
   if (dx != 0) {
@@ -84,7 +91,7 @@ void EditorPan(int dx, int dy) {
 
 void EditorCentre() {
   int w = 0, h = 0;
-  if (!EditorPhotoSize(w, h)) return;
+  if (!photoSize(w, h)) return;
   viewx = std::clamp(w / 2, 1, std::max(w, 1));
   viewy = std::clamp(h / 2, 1, std::max(h, 1));
 }

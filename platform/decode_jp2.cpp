@@ -4,6 +4,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -88,6 +89,74 @@ struct Channel {
 
 bool Usable(const opj_image_comp_t& c) { return c.data && c.w > 0 && c.h > 0; }
 
+uint32_t Be16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t Be32(const unsigned char* p) { return Be16(p) << 16 | Be16(p + 2); }
+uint64_t Be64(const unsigned char* p) { return uint64_t(Be32(p)) << 32 | Be32(p + 4); }
+
+// Where the codestream starts: at once in a raw one; in a .jp2 file, in the
+// first contiguous-codestream box ("jp2c") at the top level, as the library
+// finds it. npos when there is none.
+size_t CodestreamStart(const std::string& data) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  if (data.size() >= 2 && p[0] == 0xFF && p[1] == 0x4F) return 0;
+  size_t pos = 0;
+  while (data.size() - pos >= 8) {
+    uint64_t length = Be32(p + pos), header = 8;
+    if (length == 1) {
+      if (data.size() - pos < 16) break;
+      length = Be64(p + pos + 8);
+      header = 16;
+    } else if (length == 0) {
+      length = data.size() - pos;  // the last box
+    }
+    if (length < header) break;
+    if (data.compare(pos + 4, 4, "jp2c") == 0) return size_t(pos + header);
+    if (length > data.size() - pos) break;
+    pos += size_t(length);
+  }
+  return std::string::npos;
+}
+
+// The image and tile grid of a codestream (its SIZ marker, which the format
+// puts right after the start marker), read before the library sees it: the
+// library sets up every tile and every tile's components while it reads the
+// main header, before anything of ours could look at the picture.
+struct Grid {
+  int64_t width = 0, height = 0, tiles = 0;
+  int components = 0;
+};
+
+bool ReadGrid(const std::string& data, Grid& grid, std::string& error) {
+  const size_t start = CodestreamStart(data);
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  constexpr size_t kSizFixed = 2 + 2 + 38;  // SOC, SIZ marker, SIZ up to its component list
+  if (start == std::string::npos || data.size() - start < kSizFixed || Be16(p + start) != 0xFF4F)
+    return error = "no JPEG 2000 codestream", false;
+  const unsigned char* siz = p + start + 2;
+  if (Be16(siz) != 0xFF51) return error = "JPEG 2000 codestream does not start with its size", false;
+  const uint32_t length = Be16(siz + 2), components = Be16(siz + 38);
+  const uint32_t x1 = Be32(siz + 6), y1 = Be32(siz + 10), x0 = Be32(siz + 14), y0 = Be32(siz + 18);
+  const uint32_t tw = Be32(siz + 22), th = Be32(siz + 26), tx0 = Be32(siz + 30), ty0 = Be32(siz + 34);
+  if (components < 1 || components > 16384 || length != 38 + 3 * components ||
+      data.size() - start - 2 < size_t(2 + length))
+    return error = "JPEG 2000 size marker is torn", false;
+  if (x0 >= x1 || y0 >= y1) return error = "empty image (JPEG 2000 size marker)", false;
+  if (tw == 0 || th == 0 || tx0 > x0 || ty0 > y0 || uint64_t(tx0) + tw <= x0 || uint64_t(ty0) + th <= y0)
+    return error = "JPEG 2000 tiles do not cover the image", false;
+  grid.width = int64_t(x1) - x0;
+  grid.height = int64_t(y1) - y0;
+  grid.tiles = ((int64_t(x1) - tx0 + tw - 1) / tw) * ((int64_t(y1) - ty0 + th - 1) / th);
+  grid.components = int(components);
+  return true;
+}
+
+// What the library sets up from the main header, in units of about 1 KB: a
+// tile is four, a tile's component one. More than this (64 MB) is refused
+// unread: no photo is cut into that many tiles.
+constexpr int64_t kMaxTileSetup = 65536;
+// Samples decoded, over all components: a 40-megapixel picture of four.
+constexpr int64_t kMaxDecodedSamples = 4 * kMaxDecodedPixels;
+
 // Resolution levels of the codestream: a reduction by 2^(levels - 1) at most.
 int ResolutionLevels(opj_codec_t* codec) {
   opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
@@ -102,6 +171,19 @@ int ResolutionLevels(opj_codec_t* codec) {
 }  // namespace
 
 bool DecodeJp2(const std::string& data, QImage& out, std::string& error, Reduction* reduction) {
+  // Sizes and tiles first, from the bytes: what the library would set up for
+  // them is bounded before it allocates any of it.
+  Grid declared;
+  if (!ReadGrid(data, declared, error) || !CheckSize(declared.width, declared.height, error)) return false;
+  if (declared.tiles * (declared.components + 4) > kMaxTileSetup)
+    return error = std::to_string(declared.tiles) + " tiles of " + std::to_string(declared.components) +
+                   " components exceed the limit of the JPEG 2000 decoder",
+           false;
+  if (reduction) reduction->tileComponents = declared.tiles * declared.components;
+  if (reduction && reduction->sizeOnly) {
+    reduction->Choose(int(declared.width), int(declared.height), 1);
+    return true;
+  }
   const bool codestream =
       data.size() >= 2 && (unsigned char)data[0] == 0xFF && (unsigned char)data[1] == 0x4F;
   std::unique_ptr<opj_codec_t, CodecCloser> codec(
@@ -134,10 +216,10 @@ bool DecodeJp2(const std::string& data, QImage& out, std::string& error, Reducti
   if (!header || !image) return error = message.empty() ? "not a valid JPEG 2000 file" : message, false;
   const int64_t fullw = int64_t(image->x1) - image->x0, fullh = int64_t(image->y1) - image->y0;
   if (!CheckSize(fullw, fullh, error)) return false;
-  if (reduction && reduction->sizeOnly) {
-    reduction->Choose(int(fullw), int(fullh), 1);
-    return true;
-  }
+  // The library read the codestream whose sizes were bounded above.
+  if (fullw != declared.width || fullh != declared.height ||
+      image->numcomps != OPJ_UINT32(declared.components))
+    return error = "JPEG 2000 sizes read two ways", false;
   // Reduced: the lower resolution levels only, which is all that is decoded.
   int factor = 1, levels = 0;
   const int maxLevels = reduction ? std::min(ResolutionLevels(codec.get()) - 1, 30) : 0;
@@ -180,6 +262,18 @@ bool DecodeJp2(const std::string& data, QImage& out, std::string& error, Reducti
     }
   }
   if (!CheckDecodedSize(w, h, error)) return false;
+  // Every component is decoded, each at its own sampling.
+  int64_t samples = 0;
+  for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+    const int64_t dx = std::max<OPJ_UINT32>(image->comps[c].dx, 1),
+                  dy = std::max<OPJ_UINT32>(image->comps[c].dy, 1);
+    samples += ((w + dx - 1) / dx) * ((h + dy - 1) / dy);
+  }
+  if (samples > kMaxDecodedSamples)
+    return error = std::to_string(image->numcomps) + " components of " + std::to_string(w) + " x " +
+                   std::to_string(h) + " pixels exceed the limit of " +
+                   std::to_string(kMaxDecodedSamples / 1000000) + " million samples decoded",
+           false;
   if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
     return error = message.empty() ? "JPEG 2000 data is corrupt or truncated" : message, false;
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/image_codec.h"
@@ -175,6 +176,24 @@ void ReduceIntoSums(png_structp png, png_uint_32 w, png_uint_32 h, int shift, un
     ReducePasses(png, w, h, shift, line, SumBoxes<Sum, 3>{sums, ow, shift}, out);
 }
 
+// Bytes of picture data (IDAT chunks) in the file, as far as it goes.
+uint64_t PictureDataBytes(const std::string& data) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  uint64_t sum = 0;
+  for (size_t pos = 8; pos + 8 <= data.size();) {
+    const uint64_t length = png_get_uint_32(p + pos);
+    if (data.compare(pos + 4, 4, "IDAT") == 0) sum += std::min<uint64_t>(length, data.size() - pos - 8);
+    if (length + 12 > data.size() - pos) break;
+    pos += size_t(length) + 12;
+  }
+  return sum;
+}
+
+// Deflate makes at most 1032 bytes of each: picture data that cannot hold
+// the picture it declares (a few bytes may declare 200 megapixels) is
+// refused before the picture is allocated.
+constexpr uint64_t kMaxInflation = 1032;
+
 // Sizes `v` to n zeros; false when the memory is not there.
 template <typename T>
 bool Zeros(std::vector<T>& v, size_t n) {
@@ -214,6 +233,12 @@ bool DecodeRaw(const std::string& data, QImage& out, Scratch& scratch, std::stri
   const int ow = int((w + png_uint_32(r) - 1) / png_uint_32(r)),
             oh = int((h + png_uint_32(r) - 1) / png_uint_32(r));
   if (!CheckDecodedSize(ow, oh, error)) png_error(png, "size");
+  const uint64_t pixelBytes =
+      uint64_t(w) * h * png_get_bit_depth(png, info) * png_get_channels(png, info) / 8;
+  if (pixelBytes > kMaxInflation * PictureDataBytes(data) + 1024) {
+    error = "picture data too short for " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+    png_error(png, "size");
+  }
 
   const int type = png_get_color_type(png, info);
   const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);

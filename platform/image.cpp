@@ -27,9 +27,10 @@ struct Decoded {
   QImage image;
   int reduction = 1;
   int fullWidth = 0, fullHeight = 0;
-  ImageArea part;     // of the full picture; empty: all of it
-  std::string error;  // "path: why" when `image` is null
-  std::string bytes;  // the file, kept for the large-picture cache
+  ImageArea part;              // of the full picture; empty: all of it
+  std::string error;           // "path: why" when `image` is null
+  std::string bytes;           // the file, kept for the large-picture cache
+  int64_t tileComponents = 0;  // of a JPEG 2000 picture, from its header
 };
 
 // The last large picture decoded, with the file bytes it came from: the board
@@ -356,6 +357,39 @@ bool ReadPicture(const std::string& path, std::string& data, Decoded& d) {
   return false;
 }
 
+enum Format { kUnknown, kPng, kJpeg, kJp2 };
+
+Format FormatOf(const std::string& data) {
+  if (StartsWith(data, "\x89PNG\r\n\x1a\n", 8)) return kPng;
+  if (StartsWith(data, "\xFF\xD8\xFF", 3)) return kJpeg;
+  if (StartsWith(data, "\x00\x00\x00\x0CjP  \r\n\x87\n", 12) || StartsWith(data, "\xFF\x4F\xFF\x51", 4))
+    return kJp2;
+  return kUnknown;
+}
+
+// What a whole decode costs on a desktop processor (bench_image_decode
+// pixels): nanoseconds a pixel, which a flat picture costs, and a byte of the
+// file, which a busy one adds (it compresses less); a JPEG 2000 picture also
+// sets up each tile's components. Rounded up.
+struct DecodeCost {
+  double nsPerPixel, nsPerByte, nsPerTileComponent;
+};
+DecodeCost CostOf(Format format) {
+  switch (format) {
+    case kPng:
+      return {4, 9, 0};
+    case kJpeg:
+      return {1.5, 10, 0};
+    case kJp2:
+      return {20, 40, 20000};
+    default:
+      return {0, 0, 0};
+  }
+}
+// A decode longer than this holds a window visibly: the live trace comes ten
+// times a second and a full redraw has 50 ms for everything it draws.
+constexpr double kSlowDecodeMs = 10;
+
 // Decodes by content. With `sizeOnly` only the header is read: true with the
 // full size and no picture.
 bool DecodeBytes(const std::string& path, const std::string& data,
@@ -369,19 +403,23 @@ bool DecodeBytes(const std::string& path, const std::string& data,
   reduction.threads = threads;
   reduction.sizeOnly = sizeOnly;
   bool ok = false;
-  if (StartsWith(data, "\x89PNG\r\n\x1a\n", 8)) {
-    ok = codec::DecodePng(data, q, error, &reduction);
-  } else if (StartsWith(data, "\xFF\xD8\xFF", 3)) {
-    ok = codec::DecodeJpeg(data, q, error, &reduction);
-  } else if (StartsWith(data, "\x00\x00\x00\x0CjP  \r\n\x87\n", 12) ||
-             StartsWith(data, "\xFF\x4F\xFF\x51", 4)) {
-    ok = codec::DecodeJp2(data, q, error, &reduction);
-  } else {
-    error = data.empty() ? "empty file" : "not a PNG, JPEG or JPEG 2000 file";
+  switch (FormatOf(data)) {
+    case kPng:
+      ok = codec::DecodePng(data, q, error, &reduction);
+      break;
+    case kJpeg:
+      ok = codec::DecodeJpeg(data, q, error, &reduction);
+      break;
+    case kJp2:
+      ok = codec::DecodeJp2(data, q, error, &reduction);
+      break;
+    default:
+      error = data.empty() ? "empty file" : "not a PNG, JPEG or JPEG 2000 file";
   }
   if (ok && sizeOnly) {
     d.fullWidth = reduction.fullWidth;
     d.fullHeight = reduction.fullHeight;
+    d.tileComponents = reduction.tileComponents;
     return true;
   }
   if (!ok || q.isNull()) {
@@ -577,14 +615,14 @@ bool LoadImageReduced(int img, const std::string& path, const std::function<int(
 
 int FinestImageReduction(int w, int h) { return codec::FinestReduction(w, h); }
 
-bool ReadImageSize(const std::string& path, int& w, int& h) {
+bool ReadImageSize(const std::string& path, int& w, int& h, bool& slowDecode) {
   // The header is at the start: a prefix is read first, the whole file only
   // where the prefix did not hold it.
   std::string data;
   Decoded d;
   // A file LoadImage would not read has no size either.
-  bool ok = FileSize(NativePath(path)) <= kMaxImageFileBytes &&
-            ReadFileStart(NativePath(path), data, kSizePrefixBytes) &&
+  const int64_t bytes = FileSize(NativePath(path));
+  bool ok = bytes <= kMaxImageFileBytes && ReadFileStart(NativePath(path), data, kSizePrefixBytes) &&
             DecodeBytes(path, data, nullptr, nullptr, true, d);
   if (!ok && data.size() >= size_t(kSizePrefixBytes))
     ok = ReadPicture(path, data, d) && DecodeBytes(path, data, nullptr, nullptr, true, d);
@@ -594,7 +632,17 @@ bool ReadImageSize(const std::string& path, int& w, int& h) {
   }
   w = d.fullWidth;
   h = d.fullHeight;
+  const DecodeCost cost = CostOf(FormatOf(data));
+  const double ms = (double(w) * double(h) * cost.nsPerPixel + double(bytes) * cost.nsPerByte +
+                     double(d.tileComponents) * cost.nsPerTileComponent) /
+                    1e6;
+  slowDecode = ms > kSlowDecodeMs;
   return true;
+}
+
+bool ReadImageSize(const std::string& path, int& w, int& h) {
+  bool slow = false;
+  return ReadImageSize(path, w, h, slow);
 }
 
 void StartImageLoad(const std::string& path, std::function<int(int w, int h)> largest,

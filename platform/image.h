@@ -55,6 +55,10 @@ int FinestImageReduction(int w, int h);
 // The full size of a picture file from its header, nothing decoded; false
 // (ImageError says why) where LoadImage would fail before decoding.
 bool ReadImageSize(const std::string& path, int& w, int& h);
+// The same, and whether decoding it would hold the thread that waits for it
+// longer than a window may pause (about 10 ms): judged by its pixels,
+// weighted by its format's decoder, and by the bytes to be decompressed.
+bool ReadImageSize(const std::string& path, int& w, int& h, bool& slowDecode);
 // Loading on a thread of its own, for pictures too large to decode between
 // two window events: StartImageLoad asks for what LoadImageReduced would do
 // (`largest` is called on that thread) and supersedes any load not yet taken;

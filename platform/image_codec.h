@@ -53,6 +53,9 @@ struct Reduction {
   // Read the header only: the decoder returns true once the full size is
   // known (checked against the limits), with `out` null.
   bool sizeOnly = false;
+  // Tiles times components a JPEG 2000 picture is cut into (each costs the
+  // decoder a set-up of its own); 0 for the other formats.
+  int64_t tileComponents = 0;
   // The accepted reduction, a power of two at most `cap`.
   int Choose(int w, int h, int cap);
 };

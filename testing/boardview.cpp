@@ -106,10 +106,6 @@ std::string AbsolutePath(const std::string& file) {
   return pf::CurrentDirectory() + "/" + path;
 }
 
-// A photo file this large is decoded on the loading thread when the main
-// window shows it: about 10 ms of decoding a megabyte would stall the window.
-constexpr int64_t kBackgroundFromBytes = 1 << 20;
-
 // The photo being decoded on the loading thread, with its full size from the
 // header; `arrived` is set on that thread when it is ready to be taken.
 struct PendingPhoto {
@@ -141,9 +137,9 @@ enum PhotoState { kPhotoHeld, kPhotoComing, kPhotoMissing };
 
 // Decodes the photo at the scale the view needs; the one held serves while it
 // is no coarser than that (a record with a closer zoom decodes it finer).
-// With `background` a large photo is decoded on the loading thread: until it
-// is taken the view is drawn from the same photo held coarser, or else comes
-// out as kPhotoComing with the full size in fullw x fullh.
+// With `background` a photo slow to decode is decoded on the loading thread:
+// until it is taken the view is drawn from the same photo held coarser, or
+// else comes out as kPhotoComing with the full size in fullw x fullh.
 using WindowOf = std::function<pf::ImageArea(int w, int h)>;  // the image window for a photo's size
 
 PhotoState LoadPhoto(const std::string& file, float zoom, const WindowOf& windowof, int width, int height,
@@ -183,7 +179,11 @@ PhotoState LoadPhoto(const std::string& file, float zoom, const WindowOf& window
     }
   }
   if (background && SameFile(key, failedkey)) return kPhotoMissing;
-  if (background && key.size >= kBackgroundFromBytes && pf::ReadImageSize(file, fullw, fullh)) {
+  // A photo whose decode would stall the window (by its pixels from the
+  // header, not its file: a flat render of 48 megapixels is a few hundred KB)
+  // is decoded on the loading thread.
+  bool slow = false;
+  if (background && pf::ReadImageSize(file, fullw, fullh, slow) && slow) {
     const bool keep = pf::IsImage(kImagePcbPhoto) && SameFile(key, photokey) &&
                       pf::ImagePart(kImagePcbPhoto).Contains(windowof(fullw, fullh));
     pending = PendingPhoto{true, key, fullw, fullh};
@@ -348,7 +348,7 @@ void YRM_DrawPcbView(int width, int height, int centrex, int centrey, float zoom
   DrawPcbView(width, height, centrex, centrey, zoom, cursorx, cursory, file, false);
 }
 
-void DrawMainPcbView(int width, int height, int centrex, int centrey, float zoom, int cursorx, int cursory,
-                     const std::string& file) {
+void DrawPcbViewWithoutWaiting(int width, int height, int centrex, int centrey, float zoom, int cursorx,
+                               int cursory, const std::string& file) {
   DrawPcbView(width, height, centrex, centrey, zoom, cursorx, cursory, file, true);
 }

@@ -20,13 +20,15 @@ inline const char* const kNoImageFile = "graphics/noimage.png";
 void YRM_DrawPcbView(int width, int height, int centrex, int centrey, float zoom, int cursorx, int cursory,
                      const std::string& file);
 
-// The same for the main window, which must not stall: a large photo not yet
-// held is decoded on the loading thread. Until it comes, the view shows the
-// same photo held coarser, or its pins on a plain dark panel (the window and
-// size published are the photo's, from its header). When it is ready,
-// PcbPhotoArrived turns true and the main loop is woken to draw it.
-void DrawMainPcbView(int width, int height, int centrex, int centrey, float zoom, int cursorx, int cursory,
-                     const std::string& file);
+// The same for the windows (the main window's board view, the editor's
+// photo), which must not stall: a photo not yet held whose decode would hold
+// the window (judged by its pixels and format from its header) is decoded on
+// the loading thread. Until it comes, the view shows the same photo held
+// coarser, or its pins on a plain dark panel (the window and size published
+// are the photo's, from its header). When it is ready, PcbPhotoArrived turns
+// true and the window's loop is woken to draw it.
+void DrawPcbViewWithoutWaiting(int width, int height, int centrex, int centrey, float zoom, int cursorx,
+                               int cursory, const std::string& file);
 bool PcbPhotoArrived();      // any thread
 bool TakePcbPhotoArrival();  // true once per arrival
 

@@ -96,6 +96,12 @@ TEST_F(EditorViewTest, PhotoOverTheDecodeLimitShowsAtEveryZoom) {
         YRM_RefreshEditRecordsWindow();
       }
       ASSERT_EQ(viewzoom, float(zoom));
+      // Decoded on the loading thread: the editor's loop draws it when it comes.
+      pf::test::WaitImageLoads();
+      if (PcbPhotoArrived()) {
+        ASSERT_TRUE(EditRecordsWindowStep(50));
+      }
+      ASSERT_FALSE(PcbPhotoArrived());
       ASSERT_TRUE(pf::test::GrabWindow(kEditWindow, "editor.png"));
       ASSERT_TRUE(pf::LoadImage(kShown, "editor.png"));
       ASSERT_TRUE(pf::GrabImage(kShown, kShown, pf::GadgetX(kEditPhoto), pf::GadgetY(kEditPhoto), 640, 640));
@@ -125,6 +131,67 @@ TEST_F(EditorViewTest, PhotoOverTheDecodeLimitShowsAtEveryZoom) {
     ForgetPcbPhoto();
     pf::test::ResetImages();
     std::filesystem::remove(path);
+  }
+}
+
+// A plan photo slow to decode (a flat 48-megapixel render of a few hundred
+// KB) does not hold the editor: the window opens on its pins on the dark
+// panel, a pan meanwhile decodes nothing, and the editor's loop draws the
+// photo once the loading thread has it. A small photo shows at once.
+TEST_F(EditorViewTest, PhotoSlowToDecodeIsDrawnWhenItComes) {
+  constexpr int kSmallColour = 0x305070;
+  std::filesystem::create_directories("testplans/images");
+  ASSERT_TRUE(yrmtest::WriteBigPng("testplans/images/render.png"));
+  ASSERT_LT(std::filesystem::file_size("testplans/images/render.png"), 1u << 20);
+  pf::CreateImage(700, 1000, 500, kSmallColour);
+  ASSERT_TRUE(pf::SavePng(700, "testplans/images/small.png"));
+  struct Case {
+    const char* file;
+    int w, h;
+    bool later;
+  } cases[] = {{"testplans/images/render.png", yrmtest::kBigPngWidth, yrmtest::kBigPngHeight, true},
+               {"testplans/images/small.png", 1000, 500, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    records = RecordTable(2, kPlanFields);
+    records.SetField(1, kFieldPhoto, c.file);
+    records.SetFieldInt(1, kFieldViewX, c.w / 2);
+    records.SetFieldInt(1, kFieldViewY, c.h / 2);
+    records.SetField(1, kFieldViewZoom, "1");
+    currentrecord = 1;
+    ASSERT_TRUE(OpenEditRecordsWindow());
+    EXPECT_EQ(imagewindowshown, 1);
+    EXPECT_EQ(pcbimagewidth, c.w);
+    EXPECT_EQ(pf::IsImage(kImagePcbPhoto), !c.later);
+    EXPECT_EQ(pf::Point(kImagePcbView, 100, 100) == colourdarkgrey, c.later);
+    // A pan learns the size from the file's header: no decode of its own.
+    pf::test::PostGadgetEvent(kEditWindow, kEditLeftButton);
+    for (int k = 0; k < 5 && viewx == c.w / 2; ++k) ASSERT_TRUE(EditRecordsWindowStep(50));
+    EXPECT_EQ(viewx, c.w / 2 - c.w / 10);
+    EXPECT_FALSE(pf::IsImage(kImageEditPhoto));
+    // The editor's loop draws the photo when it comes (it may have come
+    // during the pan's step already).
+    pf::test::WaitImageLoads();
+    if (!c.later) {
+      EXPECT_FALSE(PcbPhotoArrived());
+    }
+    if (PcbPhotoArrived()) {
+      ASSERT_TRUE(EditRecordsWindowStep(50));
+    }
+    EXPECT_FALSE(PcbPhotoArrived());
+    ASSERT_TRUE(pf::IsImage(kImagePcbPhoto));
+    if (c.later) {
+      int checked = 0;
+      EXPECT_EQ(yrmtest::CompareWithBigPhoto(kImagePcbView, imagewindowleft, imagewindowtop, imagewindowright,
+                                             imagewindowbottom, checked),
+                "");
+      EXPECT_GT(checked, 1000);
+    } else {
+      EXPECT_EQ(pf::Point(kImagePcbView, 100, 100), kSmallColour);
+    }
+    CloseEditRecordsWindow();
+    ForgetPcbPhoto();
+    pf::test::ResetImages();
   }
 }
 

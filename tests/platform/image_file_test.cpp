@@ -266,11 +266,13 @@ std::string InterlacedPng(uint32_t w, uint32_t h) {
 }
 
 // A JPEG 2000 codestream of about a hundred bytes for a w x h grey picture in
-// one tile, six resolution levels, every packet empty.
-std::string EmptyJ2k(uint32_t w, uint32_t h) {
-  std::string s = "\xFF\x4F";                                                     // SOC
-  s += "\xFF\x51" + Be16(41) + Be16(0) + Be32(w) + Be32(h) + Be32(0) + Be32(0) +  // SIZ
-       Be32(w) + Be32(h) + Be32(0) + Be32(0) + Be16(1) + std::string("\x07\x01\x01", 3);
+// one tile (or tiles `tile` pixels square, the first one alone given), six
+// resolution levels, every packet empty; `planes` grey components.
+std::string EmptyJ2k(uint32_t w, uint32_t h, uint32_t tile = 0, int planes = 1) {
+  std::string s = "\xFF\x4F";                                                                  // SOC
+  s += "\xFF\x51" + Be16(38 + 3 * planes) + Be16(0) + Be32(w) + Be32(h) + Be32(0) + Be32(0) +  // SIZ
+       Be32(tile ? tile : w) + Be32(tile ? tile : h) + Be32(0) + Be32(0) + Be16(planes);
+  for (int k = 0; k < planes; ++k) s += std::string("\x07\x01\x01", 3);
   s += "\xFF\x52" + Be16(12) + std::string("\x00\x00\x00\x01\x00\x05\x04\x04\x00\x01", 10);  // COD
   s += "\xFF\x5C" + Be16(19) + std::string(1, '\x40') + std::string(16, '\x48');             // QCD
   const int packets = 6;
@@ -310,6 +312,64 @@ TEST_F(ImageFiles, TinyFilesOfHugePicturesAreRefusedOrDecodedReduced) {
   ASSERT_TRUE(pf::LoadImageReduced(8, "grey.j2k", [](int, int) { return 1; })) << pf::ImageError();
   EXPECT_EQ(pf::ImageWidth(8), 5000);
   EXPECT_EQ(pf::ImageHeight(8), 2500);
+
+  // A PNG whose data could not fill the picture it declares, however it
+  // inflates, is refused before the picture is allocated.
+  std::string torn = BlackPng(20000, 10000);
+  const size_t idat = torn.find("IDAT") - 4;
+  torn = torn.substr(0, idat) + Chunk("IDAT", torn.substr(idat + 8, 100)) + Chunk("IEND", "");
+  Spit("torn.png", torn);
+  for (const int reduction : {1, 64}) {
+    EXPECT_FALSE(pf::LoadImageReduced(9, "torn.png", [reduction](int, int) { return reduction; }));
+    EXPECT_EQ(pf::ImageError(), "torn.png: picture data too short for 20000 x 10000 pixels");
+  }
+}
+
+// A codestream of a few bytes may declare tens of thousands of tiles, or
+// thousands of components, which the decoder would set up or decode before
+// anything else could look: such a file is refused from its size marker,
+// the header read included, before the library allocates any of it. Tiles
+// of a sensible size still read, and each tile counts in how long the
+// decode would hold a window.
+TEST_F(ImageFiles, Jp2OfAbsurdlyManyTilesOrComponentsIsRefusedFromItsHeader) {
+  struct Case {
+    const char* file;
+    uint32_t w, h, tile;
+    int planes;
+    const char* refused;  // by the header read, by the decode, or "" (decoded)
+    bool slow;            // to be decoded away from the window
+  } cases[] = {
+      {"tiles.j2k", 20000, 10000, 80, 3, "31250 tiles of 3 components exceed", false},
+      {"planes.j2k", 2000, 2000, 0, 16384, "16384 components of 2000 x 2000 pixels exceed", true},
+      {"photo.j2k", 4000, 3000, 512, 3, "", true},  // 48 tiles
+      {"small.j2k", 100, 100, 0, 1, "", false},
+      {"crumbs.j2k", 100, 100, 3, 1, "", true},  // 1156 tiles of 3 x 3 pixels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string bytes = EmptyJ2k(c.w, c.h, c.tile, c.planes);
+    Spit(c.file, bytes);
+    int w = 0, h = 0;
+    bool slow = false;
+    const bool header = pf::ReadImageSize(c.file, w, h, slow);
+    if (c.refused[0] && !c.slow) {
+      EXPECT_FALSE(header);
+      EXPECT_NE(pf::ImageError().find(c.refused), std::string::npos) << pf::ImageError();
+      EXPECT_FALSE(pf::LoadImageReduced(7, c.file, [](int, int) { return 64; }));
+      EXPECT_NE(pf::ImageError().find(c.refused), std::string::npos) << pf::ImageError();
+      continue;
+    }
+    ASSERT_TRUE(header) << pf::ImageError();
+    EXPECT_EQ(w, int(c.w));
+    EXPECT_EQ(slow, c.slow);
+    const bool loaded = pf::LoadImage(7, c.file);
+    if (c.refused[0]) {
+      EXPECT_FALSE(loaded);
+      EXPECT_NE(pf::ImageError().find(c.refused), std::string::npos) << pf::ImageError();
+    } else if (c.tile == 0) {
+      EXPECT_TRUE(loaded) << pf::ImageError();
+    }
+  }
 }
 
 // A camera-sized JPEG beyond the decoded-picture limit: refused whole, and

@@ -355,7 +355,7 @@ TEST_F(BoardViewTest, MainViewShowsPinsUntilALargePhotoArrives) {
   ForgetPcbPhoto();
   pf::FreeImage(kImagePcbView);
 
-  DrawMainPcbView(200, 200, 400, 300, 2, 400, 300, "large.png");
+  DrawPcbViewWithoutWaiting(200, 200, 400, 300, 2, 400, 300, "large.png");
   EXPECT_EQ(Published(), window);
   EXPECT_EQ(pcbimagewidth, 800);
   EXPECT_EQ(pcbimageheight, 600);
@@ -365,13 +365,68 @@ TEST_F(BoardViewTest, MainViewShowsPinsUntilALargePhotoArrives) {
   EXPECT_TRUE(PcbPhotoArrived());
   EXPECT_TRUE(TakePcbPhotoArrival());
   EXPECT_FALSE(TakePcbPhotoArrival());
-  DrawMainPcbView(200, 200, 400, 300, 2, 400, 300, "large.png");
+  DrawPcbViewWithoutWaiting(200, 200, 400, 300, 2, 400, 300, "large.png");
   for (int y = 0; y < 200; y += 7)
     for (int x = 0; x < 200; x += 7) ASSERT_EQ(At(x, y), pf::Point(expected, x, y)) << x << "," << y;
   // Held now: no further load.
-  DrawMainPcbView(200, 200, 400, 300, 2, 400, 300, "large.png");
+  DrawPcbViewWithoutWaiting(200, 200, 400, 300, 2, 400, 300, "large.png");
   pf::test::WaitImageLoads();
   EXPECT_FALSE(PcbPhotoArrived());
+}
+
+// A new photo goes to the loading thread when its decode would hold the
+// window, as judged from its header: by its pixels, weighted by its format's
+// decoder, not by the size of its file. Such a photo shows its window and
+// pins on the dark panel until it comes; a quick one shows at once.
+TEST_F(BoardViewTest, PhotoSlowToDecodeComesFromTheLoadingThreadWhateverItsFileSize) {
+  constexpr int kFlat = 0x305070;
+  auto flat = [](const std::string& path, int w, int h, bool jp2) {
+    pf::CreateImage(kScratch, w, h, kFlat);
+    return jp2 ? pf::test::SaveJp2(kScratch, path, false) : pf::SavePng(kScratch, path);
+  };
+  struct Case {
+    const char* file;
+    int w, h;
+    bool later;
+  } cases[] = {
+      // A flat render of 48 megapixels: a few hundred KB, seconds to decode.
+      {"render.png", yrmtest::kBigPngWidth, yrmtest::kBigPngHeight, true},
+      // A megapixel: a few ms as PNG, tens of ms as JPEG 2000.
+      {"small.png", 1200, 900, false},
+      {"small.jp2", 1200, 900, true},
+      {"board.png", 1000, 500, false},
+  };
+  ASSERT_TRUE(yrmtest::WriteBigPng("render.png"));
+  ASSERT_TRUE(flat("small.png", 1200, 900, false));
+  ASSERT_TRUE(flat("small.jp2", 1200, 900, true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_LT(std::filesystem::file_size(c.file), 1u << 20);
+    ForgetPcbPhoto();
+    pf::test::ResetImages();
+    DrawPcbViewWithoutWaiting(400, 400, c.w / 2, c.h / 2, 1, -1000, -1000, c.file);
+    EXPECT_EQ(pcbimagewidth, c.w);
+    EXPECT_EQ(pcbimageheight, c.h);
+    EXPECT_EQ(imagewindowshown, 1);
+    EXPECT_EQ(Published(), (Window{0, 0, c.w, c.h}));  // the whole photo, from its header
+    EXPECT_EQ(pf::IsImage(kImagePcbPhoto), !c.later);
+    EXPECT_EQ(At(100, 100) == colourdarkgrey, c.later);
+    pf::test::WaitImageLoads();
+    EXPECT_EQ(TakePcbPhotoArrival(), c.later);
+    DrawPcbViewWithoutWaiting(400, 400, c.w / 2, c.h / 2, 1, -1000, -1000, c.file);
+    ASSERT_TRUE(pf::IsImage(kImagePcbPhoto)) << pf::ImageError();
+    if (c.w == yrmtest::kBigPngWidth) {
+      int checked = 0;
+      EXPECT_EQ(yrmtest::CompareWithBigPhoto(kImagePcbView, imagewindowleft, imagewindowtop, imagewindowright,
+                                             imagewindowbottom, checked),
+                "");
+      EXPECT_GT(checked, 100);
+    } else {
+      EXPECT_EQ(At(100, 100), c.w == 1000 ? kPhoto : kFlat);
+    }
+    pf::test::WaitImageLoads();
+    EXPECT_FALSE(PcbPhotoArrived());
+  }
 }
 
 // A closer view of the photo held shows it coarser until the finer decode
@@ -382,29 +437,29 @@ TEST_F(BoardViewTest, MainViewKeepsTheCoarserPhotoAndGivesUpOnABrokenOne) {
   ASSERT_TRUE(pf::LoadImage(kScratch, "large.png"));
   ASSERT_TRUE(pf::test::SaveJpeg(kScratch, "large.jpg", 95));
   ASSERT_GT(std::filesystem::file_size("large.jpg"), 1u << 20);
-  DrawMainPcbView(100, 100, 800, 600, 1, -1000, -1000, "large.jpg");
+  DrawPcbViewWithoutWaiting(100, 100, 800, 600, 1, -1000, -1000, "large.jpg");
   pf::test::WaitImageLoads();
   ASSERT_TRUE(TakePcbPhotoArrival());
-  DrawMainPcbView(100, 100, 800, 600, 1, -1000, -1000, "large.jpg");
+  DrawPcbViewWithoutWaiting(100, 100, 800, 600, 1, -1000, -1000, "large.jpg");
   EXPECT_EQ(pf::ImageWidth(kImagePcbPhoto), 200);  // an eighth serves the whole photo in 100 pixels
-  DrawMainPcbView(100, 100, 800, 600, 8, -1000, -1000, "large.jpg");
+  DrawPcbViewWithoutWaiting(100, 100, 800, 600, 8, -1000, -1000, "large.jpg");
   EXPECT_EQ(pf::ImageWidth(kImagePcbPhoto), 200);  // still the eighth, stretched
   EXPECT_NE(At(50, 50), colourdarkgrey);
   pf::test::WaitImageLoads();
   ASSERT_TRUE(TakePcbPhotoArrival());
-  DrawMainPcbView(100, 100, 800, 600, 8, -1000, -1000, "large.jpg");
+  DrawPcbViewWithoutWaiting(100, 100, 800, 600, 8, -1000, -1000, "large.jpg");
   EXPECT_EQ(pf::ImageWidth(kImagePcbPhoto), 800);  // a 200-pixel window in 100: a half
 
   std::string bytes = yrmtest::Slurp("large.png");
   for (size_t k = bytes.size() / 2; k < bytes.size(); ++k) bytes[k] = 'x';
   yrmtest::Spit("broken.png", bytes);
-  DrawMainPcbView(100, 100, 800, 600, 1, -1000, -1000, "broken.png");
+  DrawPcbViewWithoutWaiting(100, 100, 800, 600, 1, -1000, -1000, "broken.png");
   EXPECT_EQ(At(50, 50), colourdarkgrey);
   pf::test::WaitImageLoads();
   ASSERT_TRUE(TakePcbPhotoArrival());
-  DrawMainPcbView(100, 100, 800, 600, 1, -1000, -1000, "broken.png");
+  DrawPcbViewWithoutWaiting(100, 100, 800, 600, 1, -1000, -1000, "broken.png");
   EXPECT_EQ(At(50, 50), colourblue);
-  DrawMainPcbView(100, 100, 800, 600, 1, -1000, -1000, "broken.png");
+  DrawPcbViewWithoutWaiting(100, 100, 800, 600, 1, -1000, -1000, "broken.png");
   pf::test::WaitImageLoads();
   EXPECT_FALSE(PcbPhotoArrived());
   EXPECT_EQ(At(50, 50), colourblue);
@@ -426,9 +481,10 @@ TEST_F(BoardViewTest, PhotoOverTheDecodeLimitShowsAtEveryZoom) {
       SCOPED_TRACE((mainwindow ? "main window, zoom " : "editor, zoom ") + std::to_string(zoom));
       if (mainwindow) {
         // Decoded on the loading thread: drawn again once it has come.
-        DrawMainPcbView(640, 640, cx, cy, float(zoom), -1000, -1000, "big.jpg");
+        DrawPcbViewWithoutWaiting(640, 640, cx, cy, float(zoom), -1000, -1000, "big.jpg");
         pf::test::WaitImageLoads();
-        if (TakePcbPhotoArrival()) DrawMainPcbView(640, 640, cx, cy, float(zoom), -1000, -1000, "big.jpg");
+        if (TakePcbPhotoArrival())
+          DrawPcbViewWithoutWaiting(640, 640, cx, cy, float(zoom), -1000, -1000, "big.jpg");
       } else {
         YRM_DrawPcbView(640, 640, cx, cy, float(zoom), -1000, -1000, "big.jpg");
       }
@@ -465,9 +521,10 @@ TEST_F(BoardViewTest, PngOverTheDecodeLimitShowsAtEveryZoom) {
     for (int zoom = 1; zoom <= (mainwindow ? 10 : 25); ++zoom) {
       SCOPED_TRACE((mainwindow ? "main window, zoom " : "editor, zoom ") + std::to_string(zoom));
       if (mainwindow) {
-        DrawMainPcbView(640, 640, cx, cy, float(zoom), -1000, -1000, "big.png");
+        DrawPcbViewWithoutWaiting(640, 640, cx, cy, float(zoom), -1000, -1000, "big.png");
         pf::test::WaitImageLoads();
-        if (TakePcbPhotoArrival()) DrawMainPcbView(640, 640, cx, cy, float(zoom), -1000, -1000, "big.png");
+        if (TakePcbPhotoArrival())
+          DrawPcbViewWithoutWaiting(640, 640, cx, cy, float(zoom), -1000, -1000, "big.png");
       } else {
         YRM_DrawPcbView(640, 640, cx, cy, float(zoom), -1000, -1000, "big.png");
       }
