@@ -29,6 +29,7 @@ namespace codec = pf::codec;
 // reduced (the decode limit and the fuzzer's pace both ask it).
 constexpr int64_t kWholeUpTo = 1'000'000;
 constexpr int64_t kFewTileComponents = 4096;
+constexpr int64_t kMaxFuzzedTileComponents = 65536;
 
 int64_t Ceil(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
@@ -78,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "decoded picture not of the header's size");
   }
   if (!sized) return 0;
+  // The decoder sets up every tile before it decodes any: an input of a few
+  // bytes declaring the most tiles the header allows costs as much as
+  // thousands of others, so beyond this only its header read is fuzzed.
+  if (header.tileComponents > kMaxFuzzedTileComponents) return 0;
 
   // A large picture, or one cut into many tiles, is decoded reduced once:
   // each decode of it costs the fuzzer as much as hundreds of small ones.

@@ -150,10 +150,12 @@ bool ReadGrid(const std::string& data, Grid& grid, std::string& error) {
   return true;
 }
 
-// What the library sets up from the main header, in units of about 1 KB: a
-// tile is four, a tile's component one. More than this (64 MB) is refused
-// unread: no photo is cut into that many tiles.
-constexpr int64_t kMaxTileSetup = 65536;
+// What the library sets up from the main header, in units of about 1.6 KB:
+// a tile is four, a tile's component one. A picture at the pixel limit cut
+// into tiles of 64 x 64 with four components needs 390,000 (about 600 MB,
+// as much as a whole decode of 40 megapixels takes); more is refused
+// unread, since a few bytes can declare millions of tiles.
+constexpr int64_t kMaxTileSetup = int64_t(1) << 19;
 // Samples decoded, over all components: a 40-megapixel picture of four.
 constexpr int64_t kMaxDecodedSamples = 4 * kMaxDecodedPixels;
 

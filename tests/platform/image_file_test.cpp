@@ -339,7 +339,8 @@ TEST_F(ImageFiles, Jp2OfAbsurdlyManyTilesOrComponentsIsRefusedFromItsHeader) {
     const char* refused;  // by the header read, by the decode, or "" (decoded)
     bool slow;            // to be decoded away from the window
   } cases[] = {
-      {"tiles.j2k", 20000, 10000, 80, 3, "31250 tiles of 3 components exceed", false},
+      {"tiles.j2k", 20000, 10000, 20, 3, "500000 tiles of 3 components exceed", false},
+      {"fine.j2k", 20000, 10000, 64, 4, "", true},  // 49141 tiles, as the format allows
       {"planes.j2k", 2000, 2000, 0, 16384, "16384 components of 2000 x 2000 pixels exceed", true},
       {"photo.j2k", 4000, 3000, 512, 3, "", true},  // 48 tiles
       {"small.j2k", 100, 100, 0, 1, "", false},
