@@ -372,15 +372,17 @@ bool EditRecordsWindowStep(int ms) {
 void CloseEditRecordsWindow() {
   pf::CloseWindow(kEditWindow);
   // The plan may have changed in any way: the main window shows it as a
-  // refresh does (trees, percentages, run-state controls), drawn afresh,
-  // and the test tree shows the current pin, whatever became of its
+  // refresh does (both trees, percentages, run-state controls), drawn
+  // afresh, and the test tree shows the current pin, whatever became of its
   // component's entry.
   if (pf::IsWindow(kMainWindow)) {
     YRM_RefreshMainWindow();
     fullredraw = 1;
+  } else {
+    YRM_BuildTestTree();
+    YRM_BuildBadTree();
   }
   ShowCurrentRecordInTestTree();
-  YRM_BuildBadTree();
 }
 
 void YRM_EditRecordsWindow() {

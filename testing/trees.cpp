@@ -288,7 +288,6 @@ void YRM_BuildTestTree() {
 }
 
 void ShowCurrentRecordInTestTree() {
-  YRM_BuildTestTree();
   if (pf::GetTreeEntries(kTestTree) != &testentries) return;
   const int entry = testentries.EntryOfRow(currentrecord);
   if (entry >= 1) pf::SetGadgetState(kTestTree, entry);

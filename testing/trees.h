@@ -6,9 +6,9 @@
 // Brings the test tree in line with `records`, sets its icons and selects the
 // current record's entry. Entries whose text did not change are kept.
 void YRM_BuildTestTree();
-// Brings the test tree in line and shows the current record's pin entry:
-// selected, its component open, in view; also where the selection already
-// stood for it, under a component a rebuild left closed.
+// Shows the current record's pin entry in the test tree, once built in line
+// with `records`: selected, its component open, in view; also where the
+// selection already stood for it, under a component a rebuild left closed.
 void ShowCurrentRecordInTestTree();
 // Brings the bad tree in line with `records`.
 void YRM_BuildBadTree();
