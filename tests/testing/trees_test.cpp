@@ -230,7 +230,9 @@ void BigPlan(int pins, const std::string& component) {
 
 // All pins under one component, built into an empty tree and then into the
 // tree of another plan: four times the pins cost about four times the CPU
-// time (a backward search per entry made it sixteen).
+// time (a backward search per entry made it sixteen). Both plans are larger
+// than the processor's caches, which make a smaller plan cheaper per pin and
+// the ratio of two small plans' times swing past eight.
 TEST_F(TreesTest, BuildingScalesLinearlyWithThePins) {
   auto cpuOfBuilds = [](int pins) {
     double best = 1e9;
@@ -248,12 +250,12 @@ TEST_F(TreesTest, BuildingScalesLinearlyWithThePins) {
     }
     return best;
   };
-  const double small = cpuOfBuilds(10000), large = cpuOfBuilds(40000);
-  EXPECT_LT(large, 8 * small) << small << " s for 10,000 pins, " << large << " s for 40,000";
+  const double small = cpuOfBuilds(80000), large = cpuOfBuilds(320000);
+  EXPECT_LT(large, 10 * small) << small << " s for 80,000 pins, " << large << " s for 320,000";
   const int n = pf::CountGadgetItems(kTestTree);
-  ASSERT_EQ(n, 40002);
+  ASSERT_EQ(n, 320002);
   EXPECT_EQ(Entries(kTestTree)[1], (Shown{"U2", 0, 2}));
-  EXPECT_EQ(Entries(kTestTree)[n - 1], (Shown{"40000", 1, 40001}));
+  EXPECT_EQ(Entries(kTestTree)[n - 1], (Shown{"320000", 1, 320001}));
 }
 
 namespace {
